@@ -1,0 +1,66 @@
+// The host platform: runs the program's own main against a simulated
+// cartridge, one frame per VBlankIntrWait, and shows what it did.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/types.h"
+#include "registers.h"
+
+namespace chip_model {
+class CartGpioPort;
+}
+
+// The program's main, renamed for the host build.
+int kestrin_main(void);
+
+namespace host {
+
+struct GpioAccess {
+    Gpio reg;
+    bool write;
+    u16 value;
+    bool operator==(const GpioAccess &o) const
+    {
+        return reg == o.reg && write == o.write && value == o.value;
+    }
+};
+
+// ---- the cartridge slot ----
+// A cartridge with this title and this GPIO port (null: no clock on it).
+void insert_cartridge(const std::array<u8, 12> &title, chip_model::CartGpioPort *port);
+// An empty slot: reads are open bus, as on the console (the bus keeps the
+// address it was last given, so a halfword at A reads A / 2).
+void remove_cartridge();
+
+std::vector<GpioAccess> &gpio_log();
+std::vector<int> &title_reads();  // indices read, in order
+
+// ---- keypad ----
+void set_keys(u16 pressed);  // KEY_ bits held from now on
+
+// ---- screen ----
+// The 30 x 20 cells as text; the placeholder glyph shows as PLACEHOLDER.
+constexpr char PLACEHOLDER = '\x7f';
+std::array<std::string, CONSOLE_HEIGHT> screen();
+std::string screen_text();  // the rows joined by line feeds, trailing blanks cut
+
+// ---- platform calls, in order ("irqInit", "irqEnable 1", ...) ----
+std::vector<std::string> &platform_calls();
+
+// ---- running the program ----
+// Thrown from VBlankIntrWait to leave main.
+struct EndOfRun {};
+// Called from every VBlankIntrWait with the number of the frame just ended
+// (0 for the first); throw EndOfRun to stop.
+using FrameHook = std::function<void(int frame)>;
+
+// Fresh platform state (console, keys, logs, check_val), then main until the
+// hook throws EndOfRun. Returns the number of frames run.
+int run(const FrameHook &hook);
+
+}  // namespace host

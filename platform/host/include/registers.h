@@ -1,0 +1,48 @@
+// Host stand-ins for the hardware registers the program touches. Each access
+// to a GPIO register is recorded and goes to the simulated cartridge; the
+// keypad register is a plain variable that tests set.
+#pragma once
+
+#include "platform/types.h"
+
+namespace host {
+
+enum class Gpio : u8 { Data, Direction, Control };
+
+void gpio_write(Gpio reg, u16 value);
+u16 gpio_read(Gpio reg);
+u8 cart_title_read(int index);
+
+// One 16-bit GPIO register: `GPIO_DATA = 5;` is one write, reading it is one
+// read, exactly as on the console.
+class GpioRegister {
+public:
+    explicit constexpr GpioRegister(Gpio reg) : reg_(reg) {}
+    GpioRegister(const GpioRegister &) = delete;
+    GpioRegister &operator=(const GpioRegister &) = delete;
+
+    GpioRegister &operator=(u16 value)
+    {
+        gpio_write(reg_, value);
+        return *this;
+    }
+    operator u16() const { return gpio_read(reg_); }
+
+private:
+    Gpio reg_;
+};
+
+// The title field of the cartridge header, read a byte at a time.
+class CartTitle {
+public:
+    u8 operator[](int index) const { return cart_title_read(index); }
+};
+
+}  // namespace host
+
+extern host::GpioRegister GPIO_DATA;
+extern host::GpioRegister GPIO_DIR;
+extern host::GpioRegister GPIO_CTRL;
+extern const host::CartTitle CART_HEADER_TITLE;
+
+extern vu16 REG_KEYINPUT;

@@ -1,0 +1,108 @@
+// The clock driver. Bit timing is the number of port accesses: the chip needs
+// no more than the clock-low run of repeated writes gives it, so there is no
+// timer and no delay loop, and every access below is made exactly as written.
+#include "cart_clock.h"
+
+#include "platform/cart.h"
+
+int check_val = 0;
+
+// Chip select low with the clock high, then chip select rising with the clock
+// high: the chip takes that as the start of a transfer.
+static const u16 RTC_OPEN_CS_LOW = RTC_SCK;           // 1
+static const u16 RTC_OPEN_CS_HIGH = RTC_CS | RTC_SCK;  // 5
+
+// One bit out: the data line settles while the clock is low (three writes),
+// and the chip takes it as the clock rises (one write).
+static inline void rtc_send_bit(int bit)
+{
+    const u16 low = bit ? RTC_CS | RTC_SIO : RTC_CS;
+    GPIO_DATA = low;
+    GPIO_DATA = low;
+    GPIO_DATA = low;
+    GPIO_DATA = low | RTC_SCK;
+}
+
+void rtc_cmd(int v)
+{
+    for (int bit = 7; bit >= 0; --bit)
+        rtc_send_bit((v >> bit) & 1);
+}
+
+void rtc_data(int v)
+{
+    for (int bit = 0; bit < 8; ++bit)
+        rtc_send_bit((v >> bit) & 1);
+}
+
+int rtc_read(void)
+{
+    int v = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        // The chip drives its bit after the clock falls; five clock-low
+        // writes give it time to settle before the clock rises again.
+        GPIO_DATA = RTC_CS;
+        GPIO_DATA = RTC_CS;
+        GPIO_DATA = RTC_CS;
+        GPIO_DATA = RTC_CS;
+        GPIO_DATA = RTC_CS;
+        GPIO_DATA = RTC_CS | RTC_SCK;
+        // Sampled as the very next access, while the clock is high.
+        if (GPIO_DATA & RTC_SIO)
+            v |= 1 << bit;
+    }
+    return v;
+}
+
+void rtc_enable(void)
+{
+    GPIO_CTRL = GPIO_CTRL_READABLE;
+    GPIO_DATA = RTC_OPEN_CS_LOW;
+    GPIO_DATA = RTC_OPEN_CS_HIGH;
+    GPIO_DIR = RTC_DIR_SEND;
+    rtc_cmd(RTC_CMD_STATUS_READ);
+    GPIO_DIR = RTC_DIR_RECEIVE;
+    check_val = rtc_read();
+}
+
+int rtc_check(void)
+{
+    return check_val & RTC_STATUS_24H;
+}
+
+int rtc_get(u8 *data)
+{
+    // This opening drives the pins before chip select rises, so it works
+    // whatever the direction register held before.
+    GPIO_DATA = RTC_OPEN_CS_LOW;
+    GPIO_DIR = RTC_DIR_SEND;
+    GPIO_DATA = RTC_OPEN_CS_LOW;
+    GPIO_DATA = RTC_OPEN_CS_HIGH;
+    rtc_cmd(RTC_CMD_DATETIME_READ);
+    GPIO_DIR = RTC_DIR_RECEIVE;
+    for (int i = RTC_YEAR; i <= RTC_WEEKDAY; ++i)
+        data[i] = (u8)rtc_read();
+    // Re-asserted between the date and the time half; the value is unchanged.
+    GPIO_DIR = RTC_DIR_RECEIVE;
+    for (int i = RTC_HOUR; i <= RTC_SECOND; ++i)
+        data[i] = (u8)rtc_read();
+    return 0;
+}
+
+void rtc_set(const u8 *data)
+{
+    // Converted before the port is touched, so the bytes go out back to back.
+    u8 newdata[RTC_DATETIME_LEN];
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
+        const unsigned d = data[i];
+        newdata[i] = (u8)((d / 10) * 16 + d % 10);
+    }
+
+    GPIO_CTRL = GPIO_CTRL_READABLE;
+    GPIO_DATA = RTC_OPEN_CS_LOW;
+    GPIO_DATA = RTC_OPEN_CS_HIGH;
+    GPIO_DIR = RTC_DIR_SEND;
+    rtc_cmd(RTC_CMD_DATETIME_WRITE);
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        rtc_data(newdata[i]);
+}

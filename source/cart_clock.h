@@ -1,0 +1,72 @@
+// Cartridge clock driver: the S-3511 real-time clock behind the cartridge's
+// GPIO port, driven bit by bit.
+//
+// A date-time record is seven bytes in the clock's order: year, month, day,
+// weekday, hour, minute, second. rtc_get delivers it as the chip sends it
+// (BCD; bits 7-6 of day and hour are flags, not digits); rtc_set takes it in
+// binary (0..99 a byte) and converts it itself.
+#pragma once
+
+#include "platform/types.h"
+
+// Pins of the GPIO port (bits of GPIO_DATA and GPIO_DIR).
+enum {
+    RTC_SCK = 1 << 0,  // serial clock
+    RTC_SIO = 1 << 1,  // serial data, both ways
+    RTC_CS = 1 << 2,   // chip select, high for the whole transfer
+};
+
+// GPIO_DIR values: all pins driven while sending, SIO an input while receiving.
+enum {
+    RTC_DIR_SEND = RTC_CS | RTC_SIO | RTC_SCK,  // 7
+    RTC_DIR_RECEIVE = RTC_CS | RTC_SCK,         // 5
+};
+
+// Command bytes: fixed code 0110, register select, then 1 = read / 0 = write.
+enum {
+    RTC_CMD_STATUS_READ = 0x63,
+    RTC_CMD_DATETIME_WRITE = 0x64,
+    RTC_CMD_DATETIME_READ = 0x65,
+};
+
+// Status register bits.
+enum {
+    RTC_STATUS_POWER = 0x80,  // power was lost: the date and time mean nothing
+    RTC_STATUS_24H = 0x40,
+    RTC_STATUS_INTAE = 0x20,
+    RTC_STATUS_INTME = 0x08,
+    RTC_STATUS_INTFE = 0x02,
+};
+
+// The date-time record.
+enum {
+    RTC_YEAR = 0,
+    RTC_MONTH = 1,
+    RTC_DAY = 2,
+    RTC_WEEKDAY = 3,
+    RTC_HOUR = 4,
+    RTC_MINUTE = 5,
+    RTC_SECOND = 6,
+    RTC_DATETIME_LEN = 7,
+};
+// Day and hour carry flags in bits 7-6; only these bits are digits.
+enum { RTC_DAY_HOUR_DIGITS = 0x3F };
+
+// The status byte as last read by rtc_enable (0 until then).
+extern int check_val;
+
+// Makes the port readable, reads the status register into check_val and
+// leaves the transfer open.
+void rtc_enable(void);
+// Bit 6 of check_val (the 12/24-hour flag): 64 or 0.
+int rtc_check(void);
+// Reads the date-time record (BCD, as received) into data[0..6]. Returns 0.
+int rtc_get(u8 *data);
+// Converts data[0..6] (binary, 0..99 each) to BCD and writes it to the clock.
+void rtc_set(const u8 *data);
+
+// The byte-level link that the clock operations are built on. Each returns
+// with chip select and clock high.
+void rtc_cmd(int v);   // command byte, most significant bit first
+void rtc_data(int v);  // data byte, least significant bit first
+int rtc_read(void);    // data byte, least significant bit first

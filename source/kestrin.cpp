@@ -1,0 +1,259 @@
+// Kestrin: reads and sets the real-time clock of the game cartridge in the
+// slot. Loaded into work RAM, so the cartridge can be swapped while it runs.
+//
+// One loop iteration a frame. The main state shows a static screen and acts on
+// START (read the cartridge) and SELECT (open the editor); the edit state
+// redraws the editor every frame and applies at most one key.
+#include "cart_clock.h"
+#include "platform/cart.h"
+#include "platform/console.h"
+#include "platform/input.h"
+#include "platform/irq.h"
+
+enum { STATE_MAIN = 0, STATE_EDIT = 1 };
+
+// Fields of the editor, in cursor order.
+enum {
+    EDIT_DAY,
+    EDIT_MONTH,
+    EDIT_YEAR,
+    EDIT_WEEKDAY,
+    EDIT_HOUR,
+    EDIT_MINUTE,
+    EDIT_SECOND,
+    EDIT_FIELDS,
+};
+
+enum { BCD_MAX = 99 };  // the largest value that converts to two BCD digits
+
+// Screen texts are literals so that they go to iprintf as its format: only a
+// format may carry the clear-screen sequence.
+#define CLEAR_SCREEN "\x1b[2J"
+#define START_TEXT                        \
+    "\n Kestrin\n ----------------------------\n\n" \
+    " 1. Remove Flash Cart\n 2. Insert PKMN R/S/E Cart\n 3. Press START"
+// Eleven line feeds put the two credit lines on rows 17 and 18.
+#define CREDIT_FOOTER "\n\n\n\n\n\n\n\n\n\n\n Reads & sets a cart's clock\n Runs from work RAM"
+
+void getGameString(u8 *gametitle)
+{
+    for (int i = 0; i < CART_TITLE_LEN; ++i)
+        gametitle[i] = CART_HEADER_TITLE[i];
+    gametitle[CART_TITLE_LEN] = 0;
+}
+
+// A BCD byte as a number; nibbles above 9 count with their value.
+static int bcd_value(unsigned b)
+{
+    return (int)((b >> 4) * 10 + (b & 0x0F));
+}
+
+static int clock_field(const u8 *datetime, int index)
+{
+    const unsigned b = datetime[index];
+    if (index == RTC_DAY || index == RTC_HOUR)
+        return bcd_value(b & RTC_DAY_HOUR_DIGITS);
+    return bcd_value(b);
+}
+
+static unsigned status_bit(unsigned mask)
+{
+    return ((unsigned)check_val & mask) ? 1u : 0u;
+}
+
+static void print_start_screen(void)
+{
+    iprintf(START_TEXT);
+    iprintf(CREDIT_FOOTER);
+}
+
+static void refresh(u8 *gamename, u8 *datetime, u8 *edit_datetime)
+{
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        edit_datetime[i] = 0;
+    getGameString(gamename);
+    rtc_enable();
+    rtc_get(datetime);
+
+    iprintf(CLEAR_SCREEN);
+    iprintf("\n Kestrin\n ----------------------------\n\n Cart Inserted is:\n   %s\n\n",
+            (const char *)gamename);
+    if (check_val & RTC_STATUS_POWER) {
+        iprintf(" Power flag raised!\n\n Battery probably dead.\n\n");
+    } else {
+        iprintf(" Current date is:\n   %02u/%02u/%u  wkday: % 2d\n Current time is:\n   %02d:%02d:%02d\n",
+                (unsigned)clock_field(datetime, RTC_DAY), (unsigned)clock_field(datetime, RTC_MONTH),
+                2000u + (unsigned)clock_field(datetime, RTC_YEAR), clock_field(datetime, RTC_WEEKDAY),
+                clock_field(datetime, RTC_HOUR), clock_field(datetime, RTC_MINUTE),
+                clock_field(datetime, RTC_SECOND));
+    }
+    iprintf(" Power: %u  12/24: %u  IntAE: %u\n IntME: %u  IntFE: %u\n", status_bit(RTC_STATUS_POWER),
+            status_bit(RTC_STATUS_24H), status_bit(RTC_STATUS_INTAE), status_bit(RTC_STATUS_INTME),
+            status_bit(RTC_STATUS_INTFE));
+    iprintf("\n\n Press START to refresh.");
+    if (!(check_val & RTC_STATUS_POWER))
+        iprintf("\n\n Press SELECT to edit.");
+}
+
+// ---- The date-time editor ----
+
+// Where each field of the editor lives in the record.
+static const u8 FIELD_INDEX[EDIT_FIELDS] = {RTC_DAY, RTC_MONTH, RTC_YEAR, RTC_WEEKDAY,
+                                            RTC_HOUR, RTC_MINUTE, RTC_SECOND};
+// Range that UP and DOWN keep each field in (the day's upper bound is the
+// month's length instead).
+static const u8 FIELD_MIN[EDIT_FIELDS] = {1, 1, 0, 0, 0, 0, 0};
+static const u8 FIELD_MAX[EDIT_FIELDS] = {31, 12, 99, 6, 23, 59, 59};
+
+static const u16 MONTHS_31_DAYS = 0x15AA;  // bit m set for m = 1 3 5 7 8 10 12
+static const u16 MONTHS_30_DAYS = 0x0A50;  // 4 6 9 11
+static const u16 MONTH_FEBRUARY = 1 << 2;
+
+// Days in the month, or 0 for a month that is none (0, 13 and above).
+static int month_length(int month, int year)
+{
+    if (month > 12)
+        return 0;
+    const unsigned bit = 1u << month;
+    if (bit & MONTHS_31_DAYS)
+        return 31;
+    if (bit & MONTHS_30_DAYS)
+        return 30;
+    if (bit & MONTH_FEBRUARY)
+        return (year & 3) == 0 ? 29 : 28;  // 2000 is a leap year
+    return 0;
+}
+
+// UP and DOWN. A value above its range (a day left over from a change of
+// month, or garbage from the clock) goes to the bottom of the range with UP
+// and one step down with DOWN; a day or month of 0 goes to the bottom with UP
+// and to the top with DOWN. So a valid value is never more than one press away.
+static void step_field(u8 *edit_datetime, int field, bool up)
+{
+    u8 &v = edit_datetime[FIELD_INDEX[field]];
+    const int lo = FIELD_MIN[field];
+    int hi = FIELD_MAX[field];
+    if (field == EDIT_DAY) {
+        hi = month_length(edit_datetime[RTC_MONTH], edit_datetime[RTC_YEAR]);
+        // Day 0 is the mark for "load the clock again"; UP must always clear
+        // it, or a clock that reads day 0 and no valid month traps the editor.
+        if (hi == 0 && !(up && v == 0))
+            return;
+    }
+    if (up)
+        v = (v >= hi) ? (u8)lo : (u8)(v + 1);
+    else
+        v = (v <= lo) ? (u8)hi : (u8)(v - 1);
+}
+
+static void load_edit_record(u8 *edit_datetime, u8 *datetime)
+{
+    rtc_enable();
+    rtc_get(datetime);
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
+        // Invalid digits can decode to more than two digits: kept at 99 so that
+        // the screen keeps its layout and a save still sends valid BCD.
+        const int v = clock_field(datetime, i);
+        edit_datetime[i] = (u8)(v > BCD_MAX ? BCD_MAX : v);
+    }
+}
+
+static const char *marker(int edit_pos, int field, const char *on, const char *off)
+{
+    return edit_pos == field ? on : off;
+}
+
+static void draw_editor(const u8 *edit_datetime, int edit_pos)
+{
+    const char *day = marker(edit_pos, EDIT_DAY, "--", "  ");
+    const char *month = marker(edit_pos, EDIT_MONTH, "--", "  ");
+    const char *year = marker(edit_pos, EDIT_YEAR, "--", "  ");
+    const char *weekday = marker(edit_pos, EDIT_WEEKDAY, "-", " ");
+    const char *hour = marker(edit_pos, EDIT_HOUR, "--", "  ");
+    const char *minute = marker(edit_pos, EDIT_MINUTE, "--", "  ");
+    const char *second = marker(edit_pos, EDIT_SECOND, "--", "  ");
+
+    iprintf(CLEAR_SCREEN);
+    iprintf("\n Edit Real-Time Clock\n ----------------------------\n\n Date (dd/mm/yyyy)\n\n  ");
+    iprintf("%s   %s     %s       %s", day, month, year, weekday);
+    iprintf("\n  %02d / %02d / 20%02d  wkd: %d\n  ", edit_datetime[RTC_DAY], edit_datetime[RTC_MONTH],
+            edit_datetime[RTC_YEAR], edit_datetime[RTC_WEEKDAY]);
+    iprintf("%s   %s     %s       %s", day, month, year, weekday);
+    iprintf("\n\n Time (hh:mm:ss) \n\n  ");
+    iprintf("%s   %s   %s", hour, minute, second);
+    iprintf("\n  %02d : %02d : %02d\n  ", edit_datetime[RTC_HOUR], edit_datetime[RTC_MINUTE],
+            edit_datetime[RTC_SECOND]);
+    iprintf("%s   %s   %s", hour, minute, second);
+    iprintf("\n\n Press START to save to RTC.");
+}
+
+static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate)
+{
+    scanKeys();
+    const int keys_pressed = keysDown();
+
+    if (edit_datetime[RTC_DAY] == 0)
+        load_edit_record(edit_datetime, datetime);
+
+    draw_editor(edit_datetime, edit_pos);
+
+    if (keys_pressed & KEY_UP) {
+        step_field(edit_datetime, edit_pos, true);
+    } else if (keys_pressed & KEY_DOWN) {
+        step_field(edit_datetime, edit_pos, false);
+    } else if (keys_pressed & KEY_RIGHT) {
+        edit_pos = (edit_pos == EDIT_FIELDS - 1) ? 0 : (u8)(edit_pos + 1);
+    } else if (keys_pressed & KEY_LEFT) {
+        edit_pos = (edit_pos == 0) ? EDIT_FIELDS - 1 : (u8)(edit_pos - 1);
+    } else if (keys_pressed & KEY_START) {
+        rtc_set(edit_datetime);
+        iprintf(CLEAR_SCREEN);
+        iprintf("\n Clock updated.\n Press START to continue.");
+        gamestate = STATE_MAIN;
+    } else if (keys_pressed & KEY_SELECT) {
+        iprintf(CLEAR_SCREEN);
+        print_start_screen();
+        gamestate = STATE_MAIN;
+    }
+}
+
+static void main_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, int &gamestate)
+{
+    scanKeys();
+    const int keys_pressed = keysDown();
+
+    if (keys_pressed & KEY_START) {
+        refresh(gamename, datetime, edit_datetime);
+    } else if (keys_pressed & KEY_SELECT) {
+        // A clock that lost power has no date to edit.
+        if (!(check_val & RTC_STATUS_POWER))
+            gamestate = STATE_EDIT;
+    }
+}
+
+int main(void)
+{
+    u8 gamename[CART_TITLE_LEN + 1];
+    u8 datetime[RTC_DATETIME_LEN];
+    u8 edit_datetime[RTC_DATETIME_LEN];
+
+    irqInit();
+    irqEnable(IRQ_VBLANK);
+    consoleDemoInit();
+
+    print_start_screen();
+
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        edit_datetime[i] = 0;
+    u8 edit_pos = 0;
+    int gamestate = STATE_MAIN;
+
+    for (;;) {
+        const int currstate = gamestate;
+        if (currstate == STATE_EDIT)
+            edit_frame(datetime, edit_datetime, edit_pos, gamestate);
+        else
+            main_frame(gamename, datetime, edit_datetime, gamestate);
+        VBlankIntrWait();
+    }
+}

@@ -1,0 +1,385 @@
+#include "clock_chip_model.h"
+
+#include <utility>
+
+namespace chip_model {
+
+namespace {
+
+constexpr int64_t SECONDS_PER_DAY = 86400;
+constexpr int DAYS_IN_CENTURY = 36525;  // 2000..2099: every fourth year is a leap year
+
+// Days from 2000-01-01 to the first of the month.
+int days_before(int year, int month)
+{
+    int days = year * 365 + (year + 3) / 4;
+    for (int m = 1; m < month; ++m)
+        days += days_in_month(year, m);
+    return days;
+}
+
+// A BCD byte that is a valid value in lo..hi, else -1.
+int bcd_in_range(uint8_t b, int lo, int hi)
+{
+    if (!valid_bcd(b))
+        return -1;
+    const int v = from_bcd(b);
+    return (v >= lo && v <= hi) ? v : -1;
+}
+
+}  // namespace
+
+uint8_t to_bcd(int v)
+{
+    return (uint8_t)(((v / 10) << 4) | (v % 10));
+}
+
+int from_bcd(uint8_t b)
+{
+    return (b >> 4) * 10 + (b & 0x0F);
+}
+
+bool valid_bcd(uint8_t b)
+{
+    return (b >> 4) <= 9 && (b & 0x0F) <= 9;
+}
+
+int days_in_month(int year, int month)
+{
+    static const int DAYS[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && year % 4 == 0)
+        return 29;
+    return (month >= 1 && month <= 12) ? DAYS[month] : 0;
+}
+
+DateTime datetime_at(int64_t seconds, int weekday)
+{
+    int64_t days = seconds / SECONDS_PER_DAY;
+    const int64_t in_day = seconds % SECONDS_PER_DAY;
+    int year = 0;
+    while (days >= (year % 4 == 0 ? 366 : 365)) {
+        days -= (year % 4 == 0 ? 366 : 365);
+        ++year;
+    }
+    int month = 1;
+    while (days >= days_in_month(year, month)) {
+        days -= days_in_month(year, month);
+        ++month;
+    }
+    return DateTime{to_bcd(year),
+                    to_bcd(month),
+                    to_bcd((int)days + 1),
+                    (uint8_t)weekday,
+                    to_bcd((int)(in_day / 3600)),
+                    to_bcd((int)(in_day / 60 % 60)),
+                    to_bcd((int)(in_day % 60))};
+}
+
+ClockChipModel::ClockChipModel() = default;
+
+void ClockChipModel::set_time_source(TimeSource source)
+{
+    const int64_t seconds = seconds_since_2000();
+    const int weekday = datetime()[3];
+    time_source_ = std::move(source);
+    set_seconds_ = seconds;
+    set_weekday_ = weekday;
+    set_at_ms_ = now_ms();
+}
+
+int64_t ClockChipModel::now_ms() const
+{
+    return time_source_ ? time_source_() : manual_ms_;
+}
+
+int64_t ClockChipModel::seconds_since_2000() const
+{
+    const int64_t elapsed = now_ms() - set_at_ms_;
+    const int64_t seconds = set_seconds_ + (elapsed > 0 ? elapsed / 1000 : 0);
+    return seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);  // 2099 rolls over to 2000
+}
+
+DateTime ClockChipModel::datetime() const
+{
+    const int64_t seconds = seconds_since_2000();
+    const int64_t days_passed = seconds / SECONDS_PER_DAY - set_seconds_ / SECONDS_PER_DAY;
+    const int weekday = (int)(((set_weekday_ + days_passed) % 7 + 7) % 7);
+    DateTime d = datetime_at(seconds, weekday);
+    const int hour = from_bcd(d[4]);
+    if (status_ & STATUS_24H)
+        d[4] = (uint8_t)(to_bcd(hour) | (hour >= 12 ? HOUR_PM : 0));
+    else
+        d[4] = (uint8_t)(to_bcd(hour % 12) | (hour >= 12 ? HOUR_PM : 0));
+    return d;
+}
+
+void ClockChipModel::set_datetime(const DateTime &bcd)
+{
+    // What the chip makes of invalid values (documented for the S-3510).
+    int year = bcd_in_range(bcd[0], 0, 99);
+    if (year < 0)
+        year = 0;
+    int month = bcd_in_range(bcd[1], 1, 12);
+    if (month < 0)
+        month = 1;
+    int day = bcd_in_range(bcd[2], 1, 31);
+    if (day < 0)
+        day = 1;
+    int hour;
+    if (status_ & STATUS_24H) {
+        hour = bcd_in_range(bcd[4] & 0x3F, 0, 23);
+    } else {
+        hour = bcd_in_range(bcd[4] & 0x3F, 0, 11);
+        if (hour >= 0 && (bcd[4] & HOUR_PM))
+            hour += 12;
+    }
+    if (hour < 0)
+        hour = 0;
+    int minute = bcd_in_range(bcd[5], 0, 59);
+    if (minute < 0)
+        minute = 0;
+    int second = bcd_in_range(bcd[6] & 0x7F, 0, 59);  // bit 7: test mode
+    if (second < 0)
+        second = 0;
+
+    // A day past the month's end rolls into the next month (31 April is 1 May).
+    const int64_t days = days_before(year, month) + (day - 1);
+    set_seconds_ = (days * SECONDS_PER_DAY + hour * 3600 + minute * 60 + second) %
+                   (DAYS_IN_CENTURY * SECONDS_PER_DAY);
+    set_weekday_ = bcd[3] & 0x07;
+    if (set_weekday_ == 7)
+        set_weekday_ = 0;
+    set_at_ms_ = now_ms();
+}
+
+// ---- the wire ----
+
+void ClockChipModel::set_pins(bool sck, bool sio, bool cs)
+{
+    const bool was_sck = sck_, was_cs = cs_;
+    sck_ = sck;
+    sio_ = sio;
+    cs_ = cs;
+
+    if (was_cs && !cs) {
+        end_transfer();
+        return;
+    }
+    if (!was_cs && was_sck && cs && sck) {
+        start_transfer();
+        return;
+    }
+    if (!active_ || !cs)
+        return;
+    if (!was_sck && sck)
+        on_rising_edge();
+    else if (was_sck && !sck)
+        on_falling_edge();
+}
+
+void ClockChipModel::start_transfer()
+{
+    active_ = true;
+    transfers_.emplace_back();
+    shift_ = 0;
+    bit_ = 0;
+    reply_.clear();
+    reply_pos_ = 0;
+    reply_bit_ = 0;
+    driving_ = false;
+    out_level_ = true;
+}
+
+void ClockChipModel::end_transfer()
+{
+    active_ = false;
+    driving_ = false;
+}
+
+Transfer *ClockChipModel::current()
+{
+    return active_ && !transfers_.empty() ? &transfers_.back() : nullptr;
+}
+
+const Transfer *ClockChipModel::current() const
+{
+    return active_ && !transfers_.empty() ? &transfers_.back() : nullptr;
+}
+
+void ClockChipModel::clear_transfers()
+{
+    if (active_ && !transfers_.empty())
+        transfers_.erase(transfers_.begin(), transfers_.end() - 1);
+    else
+        transfers_.clear();
+}
+
+bool ClockChipModel::drives_sio() const
+{
+    return active_ && driving_;
+}
+
+bool ClockChipModel::sio_level() const
+{
+    return drives_sio() ? out_level_ : true;
+}
+
+void ClockChipModel::on_falling_edge()
+{
+    // A read: the next bit goes out while the clock is low and stays while it
+    // is high, until the next falling edge.
+    const Transfer *t = current();
+    driving_ = t && t->command_bits == 8 && t->valid_command && (t->command & 1) &&
+               reply_pos_ < reply_.size();
+    if (driving_)
+        out_level_ = (reply_[reply_pos_] >> reply_bit_) & 1;
+}
+
+void ClockChipModel::on_rising_edge()
+{
+    Transfer &t = *current();
+    if (t.command_bits < 8) {
+        t.command = (uint8_t)((t.command << 1) | (sio_ ? 1 : 0));
+        if (++t.command_bits == 8)
+            command_complete();
+        return;
+    }
+    if (!t.valid_command)
+        return;
+    if (t.command & 1) {
+        if (reply_pos_ >= reply_.size())
+            return;
+        if (++reply_bit_ == 8) {
+            t.sent.push_back(reply_[reply_pos_]);
+            reply_bit_ = 0;
+            ++reply_pos_;
+        }
+        return;
+    }
+    shift_ = (uint8_t)(shift_ | ((sio_ ? 1 : 0) << bit_));
+    if (++bit_ == 8) {
+        const uint8_t byte = shift_;
+        shift_ = 0;
+        bit_ = 0;
+        byte_received(byte);
+    }
+}
+
+void ClockChipModel::command_complete()
+{
+    Transfer &t = *current();
+    const uint8_t c = t.command;
+    t.valid_command = (c >> 4) == 0x6 && c <= CMD_ALARM_WRITE;
+    if (!t.valid_command)
+        return;
+    switch (c) {
+    case CMD_RESET:
+        status_ = 0;
+        set_datetime(DateTime{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00});
+        return;
+    case CMD_STATUS_READ:
+        reply_ = {status_};
+        status_ = (uint8_t)(status_ & ~STATUS_POWER);  // reading clears the flag
+        break;
+    case CMD_DATETIME_READ: {
+        const DateTime d = datetime();
+        reply_.assign(d.begin(), d.end());
+        break;
+    }
+    case CMD_TIME_READ: {
+        const DateTime d = datetime();
+        reply_.assign(d.begin() + 4, d.end());
+        break;
+    }
+    default:
+        return;  // a write: the payload follows
+    }
+    if (filter_)
+        filter_(c, reply_);
+}
+
+void ClockChipModel::byte_received(uint8_t byte)
+{
+    Transfer &t = *current();
+    t.received.push_back(byte);
+    const size_t n = t.received.size();
+    switch (t.command) {
+    case CMD_STATUS_WRITE:
+        if (n == 1)
+            status_ = (uint8_t)((status_ & STATUS_POWER) | (byte & STATUS_WRITABLE));
+        break;
+    case CMD_DATETIME_WRITE:
+        if (n == 7) {
+            DateTime d;
+            for (size_t i = 0; i < 7; ++i)
+                d[i] = t.received[i];
+            set_datetime(d);
+        }
+        break;
+    case CMD_TIME_WRITE:
+        if (n == 3) {
+            DateTime d = datetime();
+            d[4] = t.received[0];
+            d[5] = t.received[1];
+            d[6] = t.received[2];
+            set_datetime(d);
+        }
+        break;
+    default:
+        break;  // alarm bytes: the model has no alarm
+    }
+}
+
+// ---- the port ----
+
+uint8_t CartGpioPort::pin_levels() const
+{
+    const uint8_t out = latch_ & direction_;
+    uint8_t levels = out & 0x7;
+    if (!(direction_ & 0x2)) {
+        const bool sio = chip_ ? chip_->sio_level() : true;  // pulled high
+        levels = (uint8_t)((levels & ~0x2) | (sio ? 0x2 : 0));
+    }
+    return levels;
+}
+
+void CartGpioPort::drive_chip()
+{
+    if (!chip_)
+        return;
+    const uint8_t levels = pin_levels();
+    chip_->set_pins(levels & 0x1, levels & 0x2, levels & 0x4);
+}
+
+void CartGpioPort::write(GpioRegister reg, uint16_t value)
+{
+    switch (reg) {
+    case GpioRegister::Data:
+        latch_ = value & 0xF;
+        break;
+    case GpioRegister::Direction:
+        direction_ = value & 0xF;
+        break;
+    case GpioRegister::Control:
+        control_ = value & 0x1;
+        return;
+    }
+    drive_chip();
+}
+
+uint16_t CartGpioPort::read(GpioRegister reg) const
+{
+    if (control_ != 1)
+        return 0;
+    switch (reg) {
+    case GpioRegister::Data:
+        return pin_levels();
+    case GpioRegister::Direction:
+        return direction_;
+    case GpioRegister::Control:
+        return control_;
+    }
+    return 0;
+}
+
+}  // namespace chip_model

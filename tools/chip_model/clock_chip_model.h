@@ -1,0 +1,170 @@
+// Test equipment: a model of the cartridge's S-3511 real-time clock, as the
+// hardware documentation describes the chip, for host tests and the emulator.
+//
+// The chip sees only pin levels. A transfer starts when chip select rises
+// while the clock is high, having been low with the clock high just before
+// (so pins that change together, as when the direction register first turns
+// them into outputs, do not open one). It ends when chip select falls.
+//
+//   CS  ___/~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\___
+//   SCK ~~~~~~~~\__/~~\__/~~ ... ~~\__/~~\__/~~ ...
+//   SIO         <c7 ><c6 >        <d0 ><d1 >      (command MSB first,
+//                                                  data LSB first)
+//
+// Bits to the chip are taken on the rising clock edge; bits from the chip are
+// driven from the falling edge on, so they are steady while the clock is high.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace chip_model {
+
+using DateTime = std::array<uint8_t, 7>;  // BCD: year month day weekday hour minute second
+
+enum : uint8_t {
+    STATUS_POWER = 0x80,  // power was lost; read-only, cleared by a status read
+    STATUS_24H = 0x40,
+    STATUS_INTAE = 0x20,
+    STATUS_INTME = 0x08,
+    STATUS_INTFE = 0x02,
+    STATUS_WRITABLE = 0x6A,  // bits a status write may set
+    HOUR_PM = 0x80,          // in the hour byte
+};
+
+enum : uint8_t {
+    CMD_RESET = 0x60,
+    CMD_STATUS_WRITE = 0x62,
+    CMD_STATUS_READ = 0x63,
+    CMD_DATETIME_WRITE = 0x64,
+    CMD_DATETIME_READ = 0x65,
+    CMD_TIME_WRITE = 0x66,
+    CMD_TIME_READ = 0x67,
+    CMD_ALARM_WRITE = 0x68,
+};
+
+// One transfer as the chip saw it.
+struct Transfer {
+    uint8_t command = 0;
+    bool valid_command = false;  // fixed code 0110 and a known register
+    int command_bits = 0;        // 8 once the command byte is complete
+    std::vector<uint8_t> sent;      // bytes the chip sent (reads)
+    std::vector<uint8_t> received;  // complete bytes the chip took (writes)
+};
+
+class ClockChipModel {
+public:
+    // Milliseconds of wall time, for the ticking clock. The default is a manual
+    // clock that only advance() moves.
+    using TimeSource = std::function<int64_t()>;
+    // Called with each read command's reply before it goes out; may change it
+    // (a faulty chip, garbage digits).
+    using ReplyFilter = std::function<void(uint8_t command, std::vector<uint8_t> &reply)>;
+
+    ClockChipModel();
+
+    // ---- the wire ----
+    void set_pins(bool sck, bool sio, bool cs);
+    // Whether the chip drives SIO now, and the level it drives.
+    bool drives_sio() const;
+    bool sio_level() const;
+
+    // ---- the chip's registers, set and read directly ----
+    uint8_t status() const { return status_; }
+    void set_status(uint8_t status) { status_ = status; }
+    // The current date and time, as a date-time read would send it now.
+    DateTime datetime() const;
+    // Sets the clock as a date-time write would (invalid values corrected).
+    void set_datetime(const DateTime &bcd);
+    // Seconds since 2000-01-01 00:00:00 of the current time, and its weekday.
+    int64_t seconds_since_2000() const;
+
+    // ---- time ----
+    void set_time_source(TimeSource source);
+    void advance(int64_t ms) { manual_ms_ += ms; }
+
+    // ---- observation and faults ----
+    void set_reply_filter(ReplyFilter filter) { filter_ = std::move(filter); }
+    const std::vector<Transfer> &transfers() const { return transfers_; }
+    // Forgets finished transfers; one still open stays, from here on.
+    void clear_transfers();
+    bool in_transfer() const { return active_; }
+
+private:
+    void start_transfer();
+    void end_transfer();
+    void on_rising_edge();
+    void on_falling_edge();
+    void command_complete();
+    void byte_received(uint8_t byte);
+    int64_t now_ms() const;
+
+    // Pin levels as last seen.
+    bool sck_ = false, sio_ = false, cs_ = false;
+    bool active_ = false;
+    Transfer *current();
+    const Transfer *current() const;
+
+    uint8_t shift_ = 0;  // bits being gathered
+    int bit_ = 0;        // bits gathered of the current byte
+    std::vector<uint8_t> reply_;
+    size_t reply_pos_ = 0;
+    int reply_bit_ = 0;
+    bool driving_ = false;  // from a falling edge to the next, while bits remain
+    bool out_level_ = true;
+
+    uint8_t status_ = STATUS_24H;
+    // The clock: a count of seconds set at some wall time, plus the weekday
+    // at that count (its meaning is the software's).
+    int64_t set_seconds_ = 0;
+    int64_t set_at_ms_ = 0;
+    int set_weekday_ = 6;  // 2000-01-01 was a Saturday, 0 = Sunday
+    int64_t manual_ms_ = 0;
+    TimeSource time_source_;
+    ReplyFilter filter_;
+    std::vector<Transfer> transfers_;
+};
+
+// ---- calendar helpers (BCD and days) ----
+uint8_t to_bcd(int v);
+int from_bcd(uint8_t b);
+bool valid_bcd(uint8_t b);
+int days_in_month(int year, int month);  // year 0..99 meaning 2000..2099
+// The BCD record of a count of seconds since 2000 (weekday given apart).
+DateTime datetime_at(int64_t seconds, int weekday);
+
+// The cartridge's GPIO port: a 4-bit data latch, a direction register and a
+// control register, with the chip on pins 0-2. A data write lands in the
+// latch whatever the direction; only output pins carry the latch to the
+// chip. Undriven pins float: clock and chip select read low at the chip, and
+// the data line reads high unless the chip drives it.
+enum class GpioRegister : uint8_t { Data, Direction, Control };
+
+class CartGpioPort {
+public:
+    explicit CartGpioPort(ClockChipModel *chip = nullptr) : chip_(chip) {}
+    void attach(ClockChipModel *chip) { chip_ = chip; }
+    ClockChipModel *chip() const { return chip_; }
+
+    void write(GpioRegister reg, uint16_t value);
+    // With the control register 1 the registers read back (data: the pin
+    // levels); otherwise a read gives 0.
+    uint16_t read(GpioRegister reg) const;
+
+    uint8_t latch() const { return latch_; }
+    uint8_t direction() const { return direction_; }
+    uint8_t control() const { return control_; }
+
+private:
+    void drive_chip();
+    uint8_t pin_levels() const;
+
+    ClockChipModel *chip_;
+    uint8_t latch_ = 0;
+    uint8_t direction_ = 0;
+    uint8_t control_ = 0;
+};
+
+}  // namespace chip_model
