@@ -37,6 +37,7 @@ alignas(4) u16 console_map[CONSOLE_HEIGHT * CONSOLE_MAP_STRIDE];
 
 FrameHook frame_hook;
 int frame_number;
+GpioReadHook read_hook;
 
 chip_model::GpioRegister port_register(Gpio reg)
 {
@@ -75,6 +76,8 @@ u16 gpio_read(Gpio reg)
         value = slot.port->read(port_register(reg));
     else
         value = 0;  // a cartridge without GPIO: the ROM's bytes, 0 here
+    if (read_hook)
+        value = read_hook(reg, value);
     gpio_accesses.push_back({reg, false, value});
     return value;
 }
@@ -109,6 +112,11 @@ std::vector<GpioAccess> &gpio_log()
 std::vector<int> &title_reads()
 {
     return title_indices;
+}
+
+void set_gpio_read_hook(GpioReadHook hook)
+{
+    read_hook = std::move(hook);
 }
 
 void set_keys(u16 pressed)

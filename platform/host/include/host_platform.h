@@ -40,6 +40,11 @@ void remove_cartridge();
 std::vector<GpioAccess> &gpio_log();
 std::vector<int> &title_reads();  // indices read, in order
 
+// Fault injection: sees every GPIO read with the value the slot gives and
+// returns what the program reads instead (that value is logged). Null: none.
+using GpioReadHook = std::function<u16(Gpio reg, u16 value)>;
+void set_gpio_read_hook(GpioReadHook hook);
+
 // ---- keypad ----
 void set_keys(u16 pressed);  // KEY_ bits held from now on
 
