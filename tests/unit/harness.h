@@ -1,0 +1,146 @@
+// Shared helpers of the host unit tests: a fresh host platform per test, a
+// cartridge with the simulated clock chip, the program run frame by frame,
+// GPIO access sequences written as text, and screens written as grids.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cart_clock.h"
+#include "clock_chip_model.h"
+#include "host_platform.h"
+#include "platform/console.h"
+#include "platform/input.h"
+
+namespace kt {
+
+// ---- fresh platform state ----
+
+// Every test starts with an empty slot, no keys, empty logs and check_val 0.
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// ---- a cartridge with the simulated clock ----
+
+// A cold port is as after power-on: direction 0, so the program's first
+// rtc_enable opening is not seen by the chip. A warm port has had its
+// direction written already (as after any earlier transfer).
+enum class Port { Cold, Warm };
+
+std::array<u8, 12> title_bytes(const std::string &title);  // padded with 0
+
+class Cartridge {
+public:
+    explicit Cartridge(const std::string &title = "POKEMON EMER", Port port = Port::Warm);
+    ~Cartridge();
+    Cartridge(const Cartridge &) = delete;
+    Cartridge &operator=(const Cartridge &) = delete;
+
+    // From now on every status / date-time read gets exactly these bytes
+    // (no correction, no PM flag), whatever the chip's own registers hold.
+    void answer_status(u8 status);
+    void answer_datetime(const chip_model::DateTime &bcd);
+
+    // The payloads of the date-time writes (command 0x64) the chip has seen.
+    std::vector<std::vector<u8>> datetime_writes() const;
+
+    chip_model::ClockChipModel chip;
+    chip_model::CartGpioPort port{&chip};
+
+private:
+    void install_filter();
+    std::optional<u8> status_;
+    std::optional<chip_model::DateTime> datetime_;
+};
+
+// ---- GPIO access sequences as text ----
+// One token per access: "ctrl=1", "dir=7", "data=5", "read" (the value a
+// read returned is not part of the sequence).
+using Accesses = std::vector<std::string>;
+
+Accesses ops(const std::string &text);          // "ctrl=1 data=1 data=5 dir=7"
+Accesses data_writes(const std::string &text);  // "4 4 4 5" -> data=4 data=4 ...
+// The bit cells of a byte sent, in wire order: "0110 0011" (blanks ignored).
+// Each bit d: three clock-low writes of 4 + 2d, then the clock-high 5 + 2d.
+Accesses send_bits(const std::string &wire_bits);
+// n bytes received: per bit, five clock-low writes of 4, the clock-high 5,
+// and the read.
+Accesses receive_bytes(int n);
+Accesses operator+(Accesses a, const Accesses &b);
+
+Accesses describe(const std::vector<host::GpioAccess> &log);
+// The first difference, with some context, or success.
+::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected);
+
+// ---- the screen as a grid ----
+// 20 rows of 30 cells between '|' borders, with a '+----+' line above and
+// below. The placeholder glyph is drawn as "▒".
+using Screen = std::array<std::string, CONSOLE_HEIGHT>;
+std::string grid(const Screen &screen);
+// A grid written in a test: the leading line feed of a raw literal is cut,
+// and every row is checked for its 30 cells.
+std::string expected_grid(const char *literal);
+
+// ---- the program, frame by frame ----
+
+struct FrameRecord {
+    Screen screen;                       // at the frame's VBlankIntrWait
+    std::vector<host::GpioAccess> gpio;  // accesses made in the frame
+    std::vector<int> title_reads;        // title indices read in the frame
+};
+
+// Runs kestrin_main on a worker thread, one frame per call. The worker waits
+// in VBlankIntrWait between calls, so the tests look at a still program.
+class Program {
+public:
+    Program() = default;
+    ~Program();
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    // One frame with these keys held (the first call starts the program).
+    FrameRecord frame(u16 keys = 0);
+    // The key held for one frame, then released for one frame; returns the
+    // frame in which it was pressed.
+    FrameRecord tap(u16 keys);
+    // tap() n times.
+    void taps(u16 keys, int n);
+
+    Screen screen() const { return host::screen(); }
+    int frames_run() const { return frames_done_; }
+
+private:
+    std::thread worker_;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    int frames_allowed_ = 0;
+    int frames_done_ = 0;
+    bool stop_ = false;
+};
+
+// ---- the edit screen, read back ----
+
+struct EditView {
+    int day, month, year, weekday, hour, minute, second;
+    int cursor;  // edit_pos as the markers show it, -1 if they show none or several
+    // The record in clock order (year, month, day, weekday, hour, minute,
+    // second), as rtc_set should send it: BCD of each value shown.
+    std::vector<u8> as_bcd() const;
+};
+// Fails the test if the screen is not the edit screen.
+EditView read_edit_screen(const Screen &screen);
+
+// The edit_pos values, named as the fields they select.
+enum { POS_DAY, POS_MONTH, POS_YEAR, POS_WEEKDAY, POS_HOUR, POS_MINUTE, POS_SECOND };
+
+}  // namespace kt
