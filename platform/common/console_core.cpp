@@ -2,6 +2,17 @@
 
 #include "platform/section.h"
 
+// The editor redraws the whole screen every frame inside the vertical blank,
+// so the common case, a run of printable bytes on one row, is a tight loop of
+// cell stores with the cursor in registers. Everything else (line feeds, wrap,
+// scroll, escapes, the placeholder) takes the slow path one byte at a time.
+
+#if defined(__GNUC__)
+#define CONSOLE_INLINE inline __attribute__((always_inline))
+#else
+#define CONSOLE_INLINE inline
+#endif
+
 namespace {
 
 u16 *map;
@@ -11,8 +22,11 @@ int esc_matched;
 
 const char CLEAR_SEQUENCE[] = "\x1b[2J";
 const int CLEAR_SEQUENCE_LEN = 4;
+const unsigned char ESC = 0x1b;
 
-inline bool is_line_feed(unsigned char c)
+const int WORDS_PER_ROW = CONSOLE_MAP_STRIDE / 2;  // two cells a word
+
+CONSOLE_INLINE bool is_line_feed(unsigned char c)
 {
     return c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -20,8 +34,14 @@ inline bool is_line_feed(unsigned char c)
 IWRAM_CODE void clear(void)
 {
     u32 *p = (u32 *)map;
-    for (int i = 0; i < CONSOLE_HEIGHT * CONSOLE_MAP_STRIDE / 2; ++i)
-        p[i] = 0;  // two blank cells a word
+    u32 *const end = p + CONSOLE_HEIGHT * WORDS_PER_ROW;
+    do {
+        p[0] = 0;
+        p[1] = 0;
+        p[2] = 0;
+        p[3] = 0;
+        p += 4;
+    } while (p != end);
     row = col = 0;
 }
 
@@ -34,42 +54,53 @@ IWRAM_CODE void new_line(void)
     }
     // Scroll up one row; the bottom row comes in blank.
     u32 *p = (u32 *)map;
-    const int words_per_row = CONSOLE_MAP_STRIDE / 2;
-    for (int i = 0; i < (CONSOLE_HEIGHT - 1) * words_per_row; ++i)
-        p[i] = p[i + words_per_row];
-    for (int i = (CONSOLE_HEIGHT - 1) * words_per_row; i < CONSOLE_HEIGHT * words_per_row; ++i)
-        p[i] = 0;
-}
-
-IWRAM_CODE void put_glyph(unsigned char c)
-{
-    if (col == CONSOLE_WIDTH)
-        new_line();
-    const u16 tile = (c >= CONSOLE_FIRST_CHAR && c <= CONSOLE_LAST_CHAR)
-                         ? (u16)(c - CONSOLE_FIRST_CHAR)
-                         : (u16)CONSOLE_TILE_PLACEHOLDER;
-    map[row * CONSOLE_MAP_STRIDE + col] = tile;
-    ++col;
+    u32 *const last = p + (CONSOLE_HEIGHT - 1) * WORDS_PER_ROW;
+    for (; p != last; ++p)
+        p[0] = p[WORDS_PER_ROW];
+    for (int i = 0; i < WORDS_PER_ROW; ++i)
+        last[i] = 0;
 }
 
 IWRAM_CODE void put_char(unsigned char c)
 {
-    if (is_line_feed(c))
+    if (is_line_feed(c)) {
         new_line();
-    else
-        put_glyph(c);
+        return;
+    }
+    if (col == CONSOLE_WIDTH)
+        new_line();
+    const unsigned tile = (unsigned)c - CONSOLE_FIRST_CHAR;
+    map[row * CONSOLE_MAP_STRIDE + col] =
+        (u16)(tile <= CONSOLE_LAST_CHAR - CONSOLE_FIRST_CHAR ? tile : (unsigned)CONSOLE_TILE_PLACEHOLDER);
+    ++col;
 }
 
 // Not the clear sequence after all: what was held back is text.
 IWRAM_CODE void flush_held(void)
 {
     const int held = esc_matched;
-    if (held == 0)
-        return;
     esc_matched = 0;
-    put_glyph(0x1b);
+    put_char(ESC);
     for (int k = 1; k < held; ++k)
         put_char((unsigned char)CLEAR_SEQUENCE[k]);
+}
+
+// Stores printable bytes from s on the cursor's row until a byte needs the
+// slow path, the row is full, or the text ends; returns where it stopped.
+CONSOLE_INLINE const unsigned char *put_run(const unsigned char *s, const unsigned char *end)
+{
+    u16 *const line = map + row * CONSOLE_MAP_STRIDE;
+    u16 *const line_end = line + CONSOLE_WIDTH;
+    u16 *cell = line + col;
+    while (s != end && cell != line_end) {
+        const unsigned tile = (unsigned)*s - CONSOLE_FIRST_CHAR;
+        if (tile > CONSOLE_LAST_CHAR - CONSOLE_FIRST_CHAR)
+            break;
+        *cell++ = (u16)tile;
+        ++s;
+    }
+    col = (int)(cell - line);
+    return s;
 }
 
 }  // namespace
@@ -81,31 +112,47 @@ void console_attach(u16 *m)
     clear();
 }
 
-IWRAM_CODE void console_write(const char *s, int n)
+IWRAM_CODE void console_write(const char *text, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        const unsigned char c = (unsigned char)s[i];
-        if (esc_matched > 0 || c == 0x1b) {
+    const unsigned char *s = (const unsigned char *)text;
+    const unsigned char *const end = s + n;
+    while (s != end) {
+        if (esc_matched == 0) {
+            s = put_run(s, end);
+            if (s == end)
+                break;
+        }
+        const unsigned char c = *s;
+        if (esc_matched > 0 || c == ESC) {
             if (c == (unsigned char)CLEAR_SEQUENCE[esc_matched]) {
+                ++s;
                 if (++esc_matched == CLEAR_SEQUENCE_LEN) {
                     esc_matched = 0;
                     clear();
                 }
                 continue;
             }
+            // This byte is looked at again once the held bytes are out.
             flush_held();
-            --i;  // look at this byte again on its own
             continue;
         }
         put_char(c);
+        ++s;
     }
 }
 
-IWRAM_CODE void console_write_text(const char *s, int n)
+IWRAM_CODE void console_write_text(const char *text, int n)
 {
-    flush_held();
-    for (int i = 0; i < n; ++i)
-        put_char((unsigned char)s[i]);
+    if (esc_matched > 0)
+        flush_held();
+    const unsigned char *s = (const unsigned char *)text;
+    const unsigned char *const end = s + n;
+    while (s != end) {
+        s = put_run(s, end);
+        if (s == end)
+            break;
+        put_char(*s++);
+    }
 }
 
 int console_row(void)

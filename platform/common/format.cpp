@@ -6,18 +6,37 @@
 #include "console_core.h"
 #include "platform/section.h"
 
+#if defined(__GNUC__)
+#define FORMAT_INLINE inline __attribute__((always_inline))
+#else
+#define FORMAT_INLINE inline
+#endif
+
 namespace {
 
-enum { NUMBER_BUFFER = 12 };  // 32-bit value in decimal or hex, with sign
+// Room for a 32-bit value in decimal with its sign and some padding: a field
+// that fits goes to the console in one write.
+enum { FIELD_BUFFER = 24 };
 
-// Writes v in the given base into the end of buf; returns its first digit.
-char *format_unsigned(char *end, unsigned v, unsigned base)
+// The base is a constant in each, so the division becomes a multiplication:
+// the console's CPU has no divide instruction.
+FORMAT_INLINE char *format_decimal(char *end, unsigned v)
 {
-    static const char DIGITS[] = "0123456789abcdef";
     char *p = end;
     do {
-        *--p = DIGITS[v % base];
-        v /= base;
+        *--p = (char)('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return p;
+}
+
+FORMAT_INLINE char *format_hex(char *end, unsigned v)
+{
+    char *p = end;
+    do {
+        const unsigned digit = v & 0xF;
+        *--p = (char)(digit < 10 ? '0' + digit : 'a' + digit - 10);
+        v >>= 4;
     } while (v != 0);
     return p;
 }
@@ -61,45 +80,38 @@ IWRAM_CODE int iprintf(const char *format, ...)
         while (*p >= '0' && *p <= '9')
             width = width * 10 + (*p++ - '0');
 
-        char buf[NUMBER_BUFFER];
-        char *end = buf + NUMBER_BUFFER;
-        const char *text = end;
+        char buf[FIELD_BUFFER];
+        char *const end = buf + FIELD_BUFFER;
+        char *first = end;  // the field built in buf, for all but %s
+        const char *text = nullptr;
         int len = 0;
         char sign = 0;
         switch (*p) {
-        case 's': {
-            const char *s = va_arg(args, const char *);
-            while (s[len])
+        case 's':
+            text = va_arg(args, const char *);
+            while (text[len])
                 ++len;
-            text = s;
             zero = false;
             break;
-        }
         case 'c':
-            buf[0] = (char)va_arg(args, int);
-            text = buf;
-            len = 1;
+            *--first = (char)va_arg(args, int);
             zero = false;
             break;
         case 'd': {
             const int v = va_arg(args, int);
             const unsigned magnitude = v < 0 ? 0u - (unsigned)v : (unsigned)v;
-            text = format_unsigned(end, magnitude, 10);
-            len = (int)(end - text);
+            first = format_decimal(end, magnitude);
             sign = v < 0 ? '-' : (space ? ' ' : 0);
             break;
         }
         case 'u':
-            text = format_unsigned(end, va_arg(args, unsigned), 10);
-            len = (int)(end - text);
+            first = format_decimal(end, va_arg(args, unsigned));
             break;
         case 'x':
-            text = format_unsigned(end, va_arg(args, unsigned), 16);
-            len = (int)(end - text);
+            first = format_hex(end, va_arg(args, unsigned));
             break;
         case '%':
-            text = "%";
-            len = 1;
+            *--first = '%';
             width = 0;
             break;
         default:
@@ -111,6 +123,23 @@ IWRAM_CODE int iprintf(const char *format, ...)
             continue;
         }
         ++p;
+
+        if (!text) {
+            // Padding and sign go in front of the digits when there is room:
+            // [spaces][sign][zeros][digits].
+            const int fill = width - (int)(end - first) - (sign ? 1 : 0);
+            if (fill < (int)(first - buf)) {
+                for (int k = 0; k < fill && zero; ++k)
+                    *--first = '0';
+                if (sign)
+                    *--first = sign;
+                for (int k = 0; k < fill && !zero; ++k)
+                    *--first = ' ';
+                sign = 0;
+            }
+            text = first;
+            len = (int)(end - first);
+        }
 
         const int fill = width - len - (sign ? 1 : 0);
         if (!zero)

@@ -1,0 +1,81 @@
+# The multiboot image, built from the host build: the console font is made
+# here (the emulator tool decodes the screen with the same file), then the
+# console build runs as an external project with the cross toolchain.
+#
+# Sets in the including scope:
+#   KESTRIN_IMAGE      the finished multiboot image
+#   KESTRIN_IMAGE_ELF  the ELF it was made from (symbols, disassembly)
+#   KESTRIN_FONT_BIN   the 1bpp glyph table, 96 glyphs x 8 bytes
+#   KESTRIN_LOGO_USED  the logo file the header was made with, or empty
+# and the targets kestrin_font and kestrin_image.
+include(ExternalProject)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(kestrin_tools ${CMAKE_CURRENT_LIST_DIR}/../tools/build)
+
+# ---- Font ----
+set(KESTRIN_FONT_PSF /usr/share/consolefonts/Lat15-VGA8.psf.gz CACHE FILEPATH
+    "8x8 PC Screen Font (version 1) for the console")
+set(KESTRIN_FONT_BIN ${CMAKE_BINARY_DIR}/kestrin-font.bin)
+add_custom_command(OUTPUT ${KESTRIN_FONT_BIN}
+    COMMAND ${Python3_EXECUTABLE} ${kestrin_tools}/make_font.py ${KESTRIN_FONT_PSF} ${KESTRIN_FONT_BIN}
+    DEPENDS ${kestrin_tools}/make_font.py ${KESTRIN_FONT_PSF}
+    COMMENT "Converting the console font")
+add_custom_target(kestrin_font ALL DEPENDS ${KESTRIN_FONT_BIN})
+
+# ---- Logo ----
+# The bytes belong to the console's maker and are never committed. In order:
+# the cache variable, the environment variable, the copy beside the repo.
+set(KESTRIN_LOGO "" CACHE FILEPATH
+    "156-byte logo file, or a cartridge image holding the logo at 0x04 (also the KESTRIN_LOGO environment variable)")
+set(shared_logo ${CMAKE_SOURCE_DIR}/../shared/data/gba-logo.bin)
+if(KESTRIN_LOGO)
+    set(KESTRIN_LOGO_USED ${KESTRIN_LOGO})
+elseif(NOT "$ENV{KESTRIN_LOGO}" STREQUAL "")
+    set(KESTRIN_LOGO_USED $ENV{KESTRIN_LOGO})
+elseif(EXISTS ${shared_logo})
+    get_filename_component(KESTRIN_LOGO_USED ${shared_logo} ABSOLUTE)
+else()
+    set(KESTRIN_LOGO_USED "")
+endif()
+if(KESTRIN_LOGO_USED)
+    execute_process(
+        COMMAND ${Python3_EXECUTABLE} ${kestrin_tools}/make_header.py --check-logo ${KESTRIN_LOGO_USED}
+        RESULT_VARIABLE logo_result ERROR_VARIABLE logo_error ERROR_STRIP_TRAILING_WHITESPACE)
+    if(NOT logo_result EQUAL 0)
+        message(FATAL_ERROR "${logo_error}\nKESTRIN_LOGO must name the 156-byte logo, or a cartridge "
+            "image that holds it at offset 0x04.")
+    endif()
+    message(STATUS "Kestrin: header logo from ${KESTRIN_LOGO_USED}")
+else()
+    message(NOTICE "Kestrin: no logo file (set KESTRIN_LOGO to a 156-byte logo file or to a cartridge "
+        "image); the image's logo area stays zero. Emulators and most flash-cart loaders start such an "
+        "image; a console's BIOS refuses it over a link cable.")
+endif()
+
+# ---- Image ----
+# build/host, the tree the Makefile drives, puts the image at build/; any other
+# tree keeps its own.
+if(CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build/host")
+    set(default_image ${CMAKE_SOURCE_DIR}/build/kestrin.mb.gba)
+else()
+    set(default_image ${CMAKE_BINARY_DIR}/kestrin.mb.gba)
+endif()
+set(KESTRIN_IMAGE ${default_image} CACHE FILEPATH "Where the finished multiboot image goes")
+set(kestrin_gba_dir ${CMAKE_BINARY_DIR}/gba)
+set(KESTRIN_IMAGE_ELF ${kestrin_gba_dir}/platform/gba/kestrin.elf)
+
+ExternalProject_Add(kestrin_image
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${kestrin_gba_dir}
+    CMAKE_ARGS
+        -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/arm-none-eabi.cmake
+        -DKESTRIN_IMAGE=${KESTRIN_IMAGE}
+        -DKESTRIN_FONT_BIN=${KESTRIN_FONT_BIN}
+        -DKESTRIN_LOGO=${KESTRIN_LOGO_USED}
+        -DPython3_EXECUTABLE=${Python3_EXECUTABLE}
+    INSTALL_COMMAND ""
+    # Its own build decides what is out of date.
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${KESTRIN_IMAGE} ${KESTRIN_IMAGE_ELF}
+    DEPENDS kestrin_font)

@@ -1,0 +1,68 @@
+// The console's memory-mapped registers, named as in the hardware manual.
+// Every access through these is one bus access of the register's width.
+#pragma once
+
+#include "platform/types.h"
+
+// ---- Cartridge bus ----
+
+// The GPIO port of the cartridge, behind which the clock chip sits. Only
+// 16-bit accesses reach it.
+#define GPIO_DATA (*(vu16 *)0x080000C4)
+#define GPIO_DIR (*(vu16 *)0x080000C6)
+#define GPIO_CTRL (*(vu16 *)0x080000C8)
+// The 12-byte title field of the cartridge header, read one byte at a time.
+#define CART_HEADER_TITLE ((const vu8 *)0x080000A0)
+
+// ---- Video ----
+
+#define REG_DISPCNT (*(vu16 *)0x04000000)
+#define REG_DISPSTAT (*(vu16 *)0x04000004)
+#define REG_VCOUNT (*(vu16 *)0x04000006)
+#define REG_BG0CNT (*(vu16 *)0x04000008)
+#define REG_BG0HOFS (*(vu16 *)0x04000010)
+#define REG_BG0VOFS (*(vu16 *)0x04000012)
+
+// DISPCNT
+enum {
+    DCNT_MODE0 = 0,  // four tiled backgrounds
+    DCNT_BLANK = 1 << 7,
+    DCNT_BG0 = 1 << 8,
+};
+
+// DISPSTAT
+enum { DSTAT_VBL_IRQ = 1 << 3 };
+
+// BGxCNT: character base block (16 KiB units), screen base block (2 KiB
+// units), 16-colour tiles, 256x256-pixel map.
+enum {
+    BG_CBB_SHIFT = 2,
+    BG_4BPP = 0,
+    BG_SBB_SHIFT = 8,
+    BG_SIZE_32x32 = 0,
+};
+
+#define MEM_PALETTE ((vu16 *)0x05000000)
+#define MEM_VRAM 0x06000000u
+enum {
+    VRAM_CHAR_BLOCK_SIZE = 0x4000,
+    VRAM_SCREEN_BLOCK_SIZE = 0x800,
+};
+
+// ---- Keypad ----
+
+// Bits 0-9 in KEY_ order, 0 while the key is pressed.
+#define REG_KEYINPUT (*(vu16 *)0x04000130)
+
+// ---- Interrupts ----
+
+#define REG_IE (*(vu16 *)0x04000200)
+#define REG_IF (*(vu16 *)0x04000202)
+#define REG_IME (*(vu16 *)0x04000208)
+
+enum { IME_ENABLE = 1 };
+
+// Kept by the BIOS at the top of IWRAM: the flags its interrupt waits test,
+// and the address of the handler its interrupt vector calls (in ARM state).
+#define BIOS_IRQ_FLAGS (*(vu16 *)0x03007FF8)
+#define BIOS_IRQ_HANDLER (*(void (*volatile *)(void))0x03007FFC)
