@@ -102,7 +102,11 @@ int64_t ClockChipModel::seconds_since_2000() const
 DateTime ClockChipModel::datetime() const
 {
     const int64_t seconds = seconds_since_2000();
-    const int64_t days_passed = seconds / SECONDS_PER_DAY - set_seconds_ / SECONDS_PER_DAY;
+    // Days counted on the time before it wraps at 2099, so that the weekday
+    // moves on by one at the turn of the century as on any other midnight.
+    const int64_t elapsed = now_ms() - set_at_ms_;
+    const int64_t unwrapped = set_seconds_ + (elapsed > 0 ? elapsed / 1000 : 0);
+    const int64_t days_passed = unwrapped / SECONDS_PER_DAY - set_seconds_ / SECONDS_PER_DAY;
     const int weekday = (int)(((set_weekday_ + days_passed) % 7 + 7) % 7);
     DateTime d = datetime_at(seconds, weekday);
     const int hour = from_bcd(d[4]);
@@ -110,6 +114,8 @@ DateTime ClockChipModel::datetime() const
         d[4] = (uint8_t)(to_bcd(hour) | (hour >= 12 ? HOUR_PM : 0));
     else
         d[4] = (uint8_t)(to_bcd(hour % 12) | (hour >= 12 ? HOUR_PM : 0));
+    if (bad_second_ >= 0 && elapsed < 1000)
+        d[6] = (uint8_t)bad_second_;
     return d;
 }
 
@@ -138,9 +144,15 @@ void ClockChipModel::set_datetime(const DateTime &bcd)
     int minute = bcd_in_range(bcd[5], 0, 59);
     if (minute < 0)
         minute = 0;
-    int second = bcd_in_range(bcd[6] & 0x7F, 0, 59);  // bit 7: test mode
-    if (second < 0)
-        second = 0;
+    // Bit 7 of the second is the test-mode flag. A bad second stays as
+    // written until the next carry, which makes it 00 and advances the
+    // minute: counted as :59 meanwhile.
+    int second = bcd_in_range(bcd[6] & 0x7F, 0, 59);
+    bad_second_ = -1;
+    if (second < 0) {
+        bad_second_ = bcd[6] & 0x7F;
+        second = 59;
+    }
 
     // A day past the month's end rolls into the next month (31 April is 1 May).
     const int64_t days = days_before(year, month) + (day - 1);

@@ -121,6 +121,7 @@ private:
     int64_t set_seconds_ = 0;
     int64_t set_at_ms_ = 0;
     int set_weekday_ = 6;  // 2000-01-01 was a Saturday, 0 = Sunday
+    int bad_second_ = -1;  // an invalid second written, shown until the next carry
     int64_t manual_ms_ = 0;
     TimeSource time_source_;
     ReplyFilter filter_;
