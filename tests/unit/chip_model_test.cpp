@@ -1,0 +1,529 @@
+// The simulated S-3511 clock chip and the cartridge port in front of it,
+// driven pin by pin from the protocol, without the program's driver.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "clock_chip_model.h"
+
+namespace chip_model {
+namespace {
+
+// "23 06 15 03 10 20 30": a record as it reads in the tables below.
+std::string hex(const DateTime &d)
+{
+    std::string s;
+    char byte[4];
+    for (uint8_t b : d) {
+        std::snprintf(byte, sizeof byte, s.empty() ? "%02x" : " %02x", b);
+        s += byte;
+    }
+    return s;
+}
+
+// Pin levels as a wire of the protocol: bits to the chip are set with the
+// clock low and taken as it rises; bits from the chip are read while the
+// clock is high.
+class Wire {
+public:
+    explicit Wire(ClockChipModel &chip) : chip_(chip) {}
+
+    void pins(bool sck, bool sio, bool cs) { chip_.set_pins(sck, sio, cs); }
+    // Chip select low with the clock high, then chip select rising.
+    void start()
+    {
+        pins(true, false, false);
+        pins(true, false, true);
+    }
+    void end() { pins(true, false, false); }
+    // Bits in wire order, first sent first: "0110 0011".
+    void send(const std::string &bits)
+    {
+        for (char c : bits) {
+            if (c == ' ')
+                continue;
+            pins(false, c == '1', true);
+            pins(true, c == '1', true);
+        }
+    }
+    // n bits from the chip, first received first, grouped by four.
+    std::string receive(int n)
+    {
+        std::string bits;
+        for (int i = 0; i < n; ++i) {
+            if (i && i % 4 == 0)
+                bits += ' ';
+            pins(false, false, true);
+            pins(true, false, true);
+            bits += chip_.sio_level() ? '1' : '0';
+        }
+        return bits;
+    }
+
+private:
+    ClockChipModel &chip_;
+};
+
+// Commands in wire order (most significant bit first).
+const char STATUS_READ[] = "0110 0011";
+const char STATUS_WRITE[] = "0110 0010";
+const char DATETIME_READ[] = "0110 0101";
+const char DATETIME_WRITE[] = "0110 0100";
+const char TIME_READ[] = "0110 0111";
+const char RESET[] = "0110 0000";
+
+// ---- framing ----
+
+TEST(ChipFraming, ChipSelectRisingWhileTheClockIsHighStartsATransfer)
+{
+    ClockChipModel chip;
+    Wire wire(chip);
+    wire.start();
+    EXPECT_TRUE(chip.in_transfer());
+    ASSERT_EQ(chip.transfers().size(), 1u);
+    wire.end();
+    EXPECT_FALSE(chip.in_transfer());
+}
+
+// The first transfer after power-on: clock and chip select rise together
+// when the direction register first makes them outputs. That is no start,
+// and the command that follows is not heard.
+TEST(ChipFraming, ClockAndChipSelectRisingTogetherIsNoStart)
+{
+    ClockChipModel chip;
+    chip.set_status(0x82);
+    Wire wire(chip);
+    wire.pins(false, false, false);
+    wire.pins(true, false, true);
+    EXPECT_FALSE(chip.in_transfer());
+    wire.send(STATUS_READ);
+    EXPECT_EQ(wire.receive(8), "1111 1111") << "an undriven data line reads high";
+    EXPECT_TRUE(chip.transfers().empty());
+    EXPECT_EQ(chip.status(), 0x82) << "a status read the chip did not see clears nothing";
+}
+
+TEST(ChipFraming, ChipSelectRisingWhileTheClockIsLowIsNoStart)
+{
+    ClockChipModel chip;
+    Wire wire(chip);
+    wire.pins(false, false, false);
+    wire.pins(false, false, true);
+    EXPECT_FALSE(chip.in_transfer());
+    EXPECT_TRUE(chip.transfers().empty());
+}
+
+TEST(ChipFraming, ChipSelectFallingEndsTheTransfer)
+{
+    ClockChipModel chip;
+    chip.set_status(0x40);
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_READ);
+    EXPECT_EQ(wire.receive(3), "000");
+    wire.end();
+    EXPECT_FALSE(chip.drives_sio());
+    // The rest of the byte is not sent, and a new transfer starts afresh.
+    wire.start();
+    wire.send(STATUS_READ);
+    EXPECT_EQ(wire.receive(8), "0000 0010");
+    EXPECT_EQ(chip.transfers().size(), 2u);
+}
+
+TEST(ChipFraming, CommandGoesMostSignificantBitFirst)
+{
+    ClockChipModel chip;
+    chip.set_status(0x40);
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_READ);
+    EXPECT_EQ(chip.transfers().back().command, 0x63);
+    EXPECT_TRUE(chip.transfers().back().valid_command);
+    EXPECT_EQ(wire.receive(8), "0000 0010");  // 0x40, least significant bit first
+    EXPECT_EQ(chip.transfers().back().sent, std::vector<uint8_t>{0x40});
+}
+
+// The chip drives a bit from the falling clock edge on; it stands while the
+// clock is high, and the next bit comes with the next falling edge.
+TEST(ChipFraming, ReplyBitsAreSteadyWhileTheClockIsHigh)
+{
+    ClockChipModel chip;
+    chip.set_status(0x02);  // bits out: 0 1 0 0 ...
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_READ);
+    wire.pins(false, false, true);
+    EXPECT_TRUE(chip.drives_sio());
+    EXPECT_FALSE(chip.sio_level());
+    wire.pins(true, false, true);
+    EXPECT_FALSE(chip.sio_level());
+    wire.pins(false, false, true);
+    EXPECT_TRUE(chip.sio_level());
+    wire.pins(true, false, true);
+    EXPECT_TRUE(chip.sio_level());
+}
+
+TEST(ChipFraming, NothingIsDrivenAfterTheReply)
+{
+    ClockChipModel chip;
+    chip.set_status(0x00);
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_READ);
+    EXPECT_EQ(wire.receive(8), "0000 0000");
+    EXPECT_EQ(wire.receive(8), "1111 1111");
+    EXPECT_FALSE(chip.drives_sio());
+}
+
+// Commands whose fixed code is not 0110, or that name no register, are
+// ignored: nothing answers, nothing changes.
+TEST(ChipFraming, UnknownCommandsAreIgnored)
+{
+    const char *commands[] = {
+        "1100 0110",  // 0x63 sent the wrong way round
+        "0101 0011",  // 0x53
+        "0111 0011",  // 0x73
+        "0110 1011",  // 0x6B
+        "0000 0000",
+    };
+    for (const char *command : commands) {
+        ClockChipModel chip;
+        chip.set_status(0x82);
+        chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30});
+        Wire wire(chip);
+        wire.start();
+        wire.send(command);
+        EXPECT_FALSE(chip.transfers().back().valid_command) << command;
+        EXPECT_EQ(wire.receive(8), "1111 1111") << command;
+        wire.send("0000 0000 0000 0000");
+        EXPECT_TRUE(chip.transfers().back().received.empty()) << command;
+        wire.end();
+        EXPECT_EQ(chip.status(), 0x82) << command;
+        EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30})) << command;
+    }
+}
+
+// ---- the status register ----
+
+TEST(ChipStatus, PowerFlagIsClearedByAStatusRead)
+{
+    ClockChipModel chip;
+    chip.set_status(0x82);  // as after a battery change
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_READ);
+    EXPECT_EQ(wire.receive(8), "0100 0001");  // 0x82
+    EXPECT_EQ(chip.status(), 0x02);
+    wire.start();
+    wire.send(STATUS_READ);
+    EXPECT_EQ(wire.receive(8), "0100 0000");  // 0x02
+}
+
+TEST(ChipStatus, WriteSetsTheWritableBitsButNotThePowerFlag)
+{
+    ClockChipModel chip;
+    chip.set_status(0x00);
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_WRITE);
+    wire.send("1111 1111");
+    EXPECT_EQ(chip.status(), 0x6A);
+    chip.set_status(0x80);
+    wire.start();
+    wire.send(STATUS_WRITE);
+    wire.send("0000 0010");  // 0x40
+    EXPECT_EQ(chip.status(), 0xC0) << "the power flag is read-only";
+}
+
+TEST(ChipStatus, ResetClearsStatusAndClock)
+{
+    ClockChipModel chip;
+    chip.set_status(0xEA);
+    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30});
+    Wire wire(chip);
+    wire.start();
+    wire.send(RESET);
+    EXPECT_EQ(chip.status(), 0x00);
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}));
+}
+
+// ---- date and time over the wire ----
+
+TEST(ChipDateTime, WriteThenReadBack)
+{
+    ClockChipModel chip;  // 24-hour mode
+    Wire wire(chip);
+    wire.start();
+    wire.send(DATETIME_WRITE);
+    // 0x24 0x12 0x31 0x06 0x09 0x59 0x58, each least significant bit first.
+    wire.send("0010 0100  0100 1000  1000 1100  0110 0000  1001 0000  1001 1010  0001 1010");
+    wire.end();
+    EXPECT_EQ(chip.transfers().back().received,
+              (std::vector<uint8_t>{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58}));
+    wire.start();
+    wire.send(DATETIME_READ);
+    EXPECT_EQ(wire.receive(56),
+              "0010 0100 0100 1000 1000 1100 0110 0000 1001 0000 1001 1010 0001 1010");
+    EXPECT_EQ(chip.transfers().back().sent,
+              (std::vector<uint8_t>{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58}));
+}
+
+TEST(ChipDateTime, TimeReadSendsHourMinuteSecond)
+{
+    ClockChipModel chip;
+    chip.set_datetime({0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58});
+    Wire wire(chip);
+    wire.start();
+    wire.send(TIME_READ);
+    EXPECT_EQ(wire.receive(24), "1001 0000 1001 1010 0001 1010");
+}
+
+TEST(ChipDateTime, ReplyFilterChangesWhatIsSent)
+{
+    ClockChipModel chip;
+    chip.set_reply_filter([](uint8_t command, std::vector<uint8_t> &reply) {
+        if (command == CMD_STATUS_READ)
+            reply[0] = 0xA5;
+    });
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_READ);
+    EXPECT_EQ(wire.receive(8), "1010 0101");
+}
+
+// What the chip makes of values it cannot hold (as documented for the
+// S-3510): each case changes one byte of a valid record.
+TEST(ChipDateTime, InvalidValuesAreCorrected)
+{
+    const DateTime base = {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30};
+    struct Case {
+        size_t index;
+        uint8_t written;
+        DateTime read;
+    };
+    const Case cases[] = {
+        {0, 0xA0, {0x00, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}},  // year
+        {0, 0x9A, {0x00, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}},
+        {1, 0x00, {0x23, 0x01, 0x15, 0x03, 0x10, 0x20, 0x30}},  // month
+        {1, 0x13, {0x23, 0x01, 0x15, 0x03, 0x10, 0x20, 0x30}},
+        {1, 0x19, {0x23, 0x01, 0x15, 0x03, 0x10, 0x20, 0x30}},
+        {1, 0x0A, {0x23, 0x01, 0x15, 0x03, 0x10, 0x20, 0x30}},
+        {1, 0x1F, {0x23, 0x01, 0x15, 0x03, 0x10, 0x20, 0x30}},
+        {2, 0x00, {0x23, 0x06, 0x01, 0x03, 0x10, 0x20, 0x30}},  // day
+        {2, 0x32, {0x23, 0x06, 0x01, 0x03, 0x10, 0x20, 0x30}},
+        {2, 0x39, {0x23, 0x06, 0x01, 0x03, 0x10, 0x20, 0x30}},
+        {2, 0x1A, {0x23, 0x06, 0x01, 0x03, 0x10, 0x20, 0x30}},
+        {4, 0x24, {0x23, 0x06, 0x15, 0x03, 0x00, 0x20, 0x30}},  // hour
+        {4, 0x1C, {0x23, 0x06, 0x15, 0x03, 0x00, 0x20, 0x30}},
+        {5, 0x60, {0x23, 0x06, 0x15, 0x03, 0x10, 0x00, 0x30}},  // minute
+        {5, 0x4B, {0x23, 0x06, 0x15, 0x03, 0x10, 0x00, 0x30}},
+    };
+    for (const Case &c : cases) {
+        ClockChipModel chip;
+        DateTime written = base;
+        written[c.index] = c.written;
+        chip.set_datetime(written);
+        EXPECT_EQ(hex(chip.datetime()), hex(c.read))
+            << "byte " << c.index << " written as 0x" << std::hex << (int)c.written;
+    }
+}
+
+// A bad second is kept until the next carry, which makes it 00 and also
+// advances the minute.
+TEST(ChipDateTime, BadSecondBecomesZeroAtTheNextCarry)
+{
+    ClockChipModel chip;
+    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x75});
+    EXPECT_EQ(chip.datetime()[6], 0x75);
+    EXPECT_EQ(chip.datetime()[5], 0x20);
+    chip.advance(1000);
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x23, 0x06, 0x15, 0x03, 0x10, 0x21, 0x00}));
+}
+
+// A day that its month does not have rolls into the next month.
+TEST(ChipDateTime, DayPastTheMonthsEndRollsOver)
+{
+    struct Case {
+        DateTime written, read;
+    };
+    const Case cases[] = {
+        {{0x23, 0x04, 0x31, 0x00, 0x00, 0x00, 0x00}, {0x23, 0x05, 0x01, 0x00, 0x00, 0x00, 0x00}},
+        {{0x23, 0x02, 0x29, 0x00, 0x00, 0x00, 0x00}, {0x23, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00}},
+        {{0x23, 0x02, 0x30, 0x00, 0x00, 0x00, 0x00}, {0x23, 0x03, 0x02, 0x00, 0x00, 0x00, 0x00}},
+        {{0x24, 0x02, 0x29, 0x00, 0x00, 0x00, 0x00}, {0x24, 0x02, 0x29, 0x00, 0x00, 0x00, 0x00}},
+        {{0x00, 0x02, 0x29, 0x00, 0x00, 0x00, 0x00}, {0x00, 0x02, 0x29, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Case &c : cases) {
+        ClockChipModel chip;
+        chip.set_datetime(c.written);
+        EXPECT_EQ(hex(chip.datetime()), hex(c.read)) << hex(c.written);
+    }
+}
+
+// ---- time ----
+
+// The clock counts from the moment it was set; the weekday moves on at
+// midnight, 6 wrapping to 0.
+TEST(ChipTime, ClockTicks)
+{
+    struct Case {
+        DateTime set;
+        int64_t after_ms;
+        DateTime read;
+    };
+    const Case cases[] = {
+        {{0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}, 999, {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}},
+        {{0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}, 1000, {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x31}},
+        {{0x23, 0x06, 0x15, 0x03, 0x10, 0x59, 0x59}, 1000, {0x23, 0x06, 0x15, 0x03, 0x11, 0x00, 0x00}},
+        {{0x23, 0x12, 0x31, 0x06, 0x09, 0x59, 0x59}, 3600000, {0x23, 0x12, 0x31, 0x06, 0x10, 0x59, 0x59}},
+        // Midnights: month, year and leap day; the weekday advances.
+        {{0x23, 0x02, 0x28, 0x02, 0x23, 0x59, 0x59}, 1000, {0x23, 0x03, 0x01, 0x03, 0x00, 0x00, 0x00}},
+        {{0x24, 0x02, 0x28, 0x03, 0x23, 0x59, 0x59}, 1000, {0x24, 0x02, 0x29, 0x04, 0x00, 0x00, 0x00}},
+        {{0x23, 0x12, 0x31, 0x06, 0x23, 0x59, 0x59}, 1000, {0x24, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}},
+        {{0x23, 0x04, 0x30, 0x00, 0x12, 0x00, 0x00}, 86400000, {0x23, 0x05, 0x01, 0x01, 0x12, 0x00, 0x00}},
+        // The century: 2099 rolls over to 2000, the weekday still advances by one.
+        {{0x99, 0x12, 0x31, 0x03, 0x23, 0x59, 0x59}, 1000, {0x00, 0x01, 0x01, 0x04, 0x00, 0x00, 0x00}},
+    };
+    for (const Case &c : cases) {
+        ClockChipModel chip;
+        chip.set_datetime(c.set);
+        chip.advance(c.after_ms);
+        DateTime read = chip.datetime();
+        read[4] &= 0x3F;  // the PM flag is the next test's
+        EXPECT_EQ(hex(read), hex(c.read)) << hex(c.set) << " + " << c.after_ms << " ms";
+    }
+}
+
+TEST(ChipTime, TimeSourceDrivesTheClock)
+{
+    int64_t now = 5000;
+    ClockChipModel chip;
+    chip.set_time_source([&now] { return now; });
+    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30});
+    now += 61000;
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x23, 0x06, 0x15, 0x03, 0x10, 0x21, 0x31}));
+}
+
+// In 24-hour mode bit 7 of the hour byte reads as the PM flag: set for 12-23.
+TEST(ChipTime, PmFlagInTwentyFourHourMode)
+{
+    struct Case {
+        uint8_t written, read;
+    };
+    const Case cases[] = {
+        {0x00, 0x00}, {0x11, 0x11}, {0x12, 0x92}, {0x23, 0xA3},
+        {0x80, 0x00},  // the flag is not writable in this mode
+        {0x91, 0x11},
+    };
+    for (const Case &c : cases) {
+        ClockChipModel chip;
+        ASSERT_TRUE(chip.status() & STATUS_24H);
+        chip.set_datetime({0x23, 0x06, 0x15, 0x03, c.written, 0x00, 0x00});
+        EXPECT_EQ(chip.datetime()[4], c.read) << "hour written as 0x" << std::hex << (int)c.written;
+    }
+}
+
+// In 12-hour mode the hour runs 00..11 and the PM flag is written with it;
+// 12 o'clock is 00.
+TEST(ChipTime, TwelveHourMode)
+{
+    struct Case {
+        uint8_t written, read;
+    };
+    const Case cases[] = {
+        {0x00, 0x00},  // midnight
+        {0x80, 0x80},  // noon
+        {0x11, 0x11},
+        {0x91, 0x91},  // 11 pm
+        {0x12, 0x00},  // no such hour in this mode
+    };
+    for (const Case &c : cases) {
+        ClockChipModel chip;
+        chip.set_status(0x00);
+        chip.set_datetime({0x23, 0x06, 0x15, 0x03, c.written, 0x00, 0x00});
+        EXPECT_EQ(chip.datetime()[4], c.read) << "hour written as 0x" << std::hex << (int)c.written;
+    }
+
+    ClockChipModel chip;
+    chip.set_status(0x00);
+    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x11, 0x59, 0x59});
+    chip.advance(1000);
+    EXPECT_EQ(chip.datetime()[4], 0x80) << "11:59:59 am ticks to 12 pm";
+    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x91, 0x59, 0x59});
+    chip.advance(1000);
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x23, 0x06, 0x16, 0x04, 0x00, 0x00, 0x00}))
+        << "11:59:59 pm ticks to midnight of the next day";
+}
+
+// ---- the port ----
+
+TEST(CartPort, ReadsGiveZeroUntilControlIsOne)
+{
+    ClockChipModel chip;
+    CartGpioPort port(&chip);
+    port.write(GpioRegister::Direction, 5);
+    port.write(GpioRegister::Data, 5);
+    EXPECT_EQ(port.read(GpioRegister::Data), 0);
+    port.write(GpioRegister::Control, 1);
+    EXPECT_EQ(port.read(GpioRegister::Data), 7) << "clock and chip select driven, data line high";
+    EXPECT_EQ(port.read(GpioRegister::Direction), 5);
+}
+
+// The latch takes every data write; only output pins carry it to the chip.
+TEST(CartPort, DirectionGatesTheLatch)
+{
+    ClockChipModel chip;
+    CartGpioPort port(&chip);
+    port.write(GpioRegister::Control, 1);
+    port.write(GpioRegister::Data, 1);
+    port.write(GpioRegister::Data, 5);
+    EXPECT_EQ(port.latch(), 5);
+    EXPECT_FALSE(chip.in_transfer()) << "no pin is an output yet";
+    port.write(GpioRegister::Direction, 7);
+    EXPECT_FALSE(chip.in_transfer()) << "clock and chip select rose together";
+    port.write(GpioRegister::Data, 1);
+    port.write(GpioRegister::Data, 5);
+    EXPECT_TRUE(chip.in_transfer());
+}
+
+TEST(CartPort, UndrivenDataLineReadsHigh)
+{
+    CartGpioPort no_chip;
+    no_chip.write(GpioRegister::Control, 1);
+    no_chip.write(GpioRegister::Direction, 5);
+    no_chip.write(GpioRegister::Data, 4);
+    EXPECT_EQ(no_chip.read(GpioRegister::Data), 6);
+
+    ClockChipModel chip;
+    chip.set_status(0x00);
+    CartGpioPort port(&chip);
+    port.write(GpioRegister::Control, 1);
+    port.write(GpioRegister::Direction, 7);
+    port.write(GpioRegister::Data, 1);
+    port.write(GpioRegister::Data, 5);
+    for (char bit : std::string("01100011")) {
+        const uint16_t sio = bit == '1' ? 2 : 0;
+        port.write(GpioRegister::Data, 4 | sio);
+        port.write(GpioRegister::Data, 5 | sio);
+    }
+    port.write(GpioRegister::Direction, 5);
+    port.write(GpioRegister::Data, 4);
+    port.write(GpioRegister::Data, 5);
+    EXPECT_EQ(port.read(GpioRegister::Data), 5) << "the chip drives a 0";
+    // An output data line reads what the latch drives, whatever the chip does.
+    port.write(GpioRegister::Direction, 7);
+    port.write(GpioRegister::Data, 7);
+    EXPECT_EQ(port.read(GpioRegister::Data), 7);
+}
+
+TEST(CartPort, BitThreeIsNeverThere)
+{
+    CartGpioPort port;
+    port.write(GpioRegister::Control, 1);
+    port.write(GpioRegister::Direction, 0xF);
+    port.write(GpioRegister::Data, 0xF);
+    EXPECT_EQ(port.read(GpioRegister::Data) & 0x8, 0);
+}
+
+}  // namespace
+}  // namespace chip_model

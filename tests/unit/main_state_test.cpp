@@ -1,0 +1,241 @@
+// The front end's main state: start-up, the frame loop, START and SELECT,
+// and the title read, with the program's own main run frame by frame.
+#include "harness.h"
+
+namespace kt {
+namespace {
+
+class MainStateTest : public HostTest {};
+
+bool is_edit_screen(const Screen &s)
+{
+    return s[1].rfind(" Edit Real-Time Clock", 0) == 0;
+}
+bool is_information_screen(const Screen &s)
+{
+    return s[4].rfind(" Cart Inserted is:", 0) == 0;
+}
+bool is_start_screen(const Screen &s)
+{
+    return s[4].rfind(" 1. Remove Flash Cart", 0) == 0;
+}
+bool shows_power_warning(const Screen &s)
+{
+    return s[7].rfind(" Power flag raised!", 0) == 0;
+}
+
+// A refresh is one rtc_enable and one rtc_get: 85 + 374 writes, 8 + 56 reads.
+bool is_refresh(const FrameRecord &f)
+{
+    return f.gpio.size() == 85 + 8 + 374 + 56 && f.title_reads.size() == 12;
+}
+
+TEST_F(MainStateTest, StartUpSetsUpThePlatformThenShowsTheStartScreen)
+{
+    Cartridge cart;
+    Program program;
+    const FrameRecord first = program.frame();
+    EXPECT_EQ(host::platform_calls(),
+              (std::vector<std::string>{"irqInit", "irqEnable 1", "consoleDemoInit"}));
+    EXPECT_TRUE(is_start_screen(first.screen));
+    EXPECT_TRUE(first.gpio.empty()) << "nothing touches the cartridge before START";
+    EXPECT_TRUE(first.title_reads.empty());
+}
+
+TEST_F(MainStateTest, FramesWithoutKeysDoNothing)
+{
+    Cartridge cart;
+    Program program;
+    const Screen start = program.frame().screen;
+    const u16 ignored[] = {0, KEY_A, KEY_B, KEY_L, KEY_R, KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
+    for (u16 keys : ignored) {
+        const FrameRecord f = program.tap(keys);
+        EXPECT_EQ(f.screen, start) << "keys " << keys;
+        EXPECT_TRUE(f.gpio.empty()) << "keys " << keys;
+    }
+    EXPECT_TRUE(is_start_screen(program.frame().screen));
+}
+
+TEST_F(MainStateTest, StartRefreshesInTheFrameItIsPressed)
+{
+    Cartridge cart;
+    Program program;
+    program.frame();
+    const FrameRecord f = program.frame(KEY_START);
+    EXPECT_TRUE(is_refresh(f));
+    EXPECT_TRUE(is_information_screen(f.screen));
+}
+
+TEST_F(MainStateTest, StartAndSelectTogetherOnlyRefresh)
+{
+    Cartridge cart;
+    Program program;
+    program.frame();
+    const FrameRecord both = program.frame(KEY_START | KEY_SELECT);
+    EXPECT_TRUE(is_refresh(both));
+    const FrameRecord next = program.frame();
+    EXPECT_TRUE(is_information_screen(next.screen)) << "the editor must not open";
+    EXPECT_TRUE(next.gpio.empty());
+}
+
+TEST_F(MainStateTest, HoldingStartRefreshesOnce)
+{
+    Cartridge cart;
+    Program program;
+    program.frame();
+    int refreshes = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        const FrameRecord f = program.frame(KEY_START);
+        if (frame == 0)
+            EXPECT_TRUE(is_refresh(f));
+        else
+            EXPECT_TRUE(f.gpio.empty() && f.title_reads.empty()) << "frame " << frame;
+        refreshes += !f.gpio.empty();
+    }
+    EXPECT_EQ(refreshes, 1);
+    program.frame(0);
+    EXPECT_TRUE(is_refresh(program.frame(KEY_START))) << "released and pressed again";
+}
+
+// The first frame runs without a wait, and a key held from the start counts
+// as newly pressed in it.
+TEST_F(MainStateTest, StartHeldAtStartUpRefreshesInTheFirstFrame)
+{
+    Cartridge cart;
+    Program program;
+    const FrameRecord first = program.frame(KEY_START);
+    EXPECT_EQ(program.frames_run(), 1);
+    EXPECT_TRUE(is_refresh(first));
+    EXPECT_TRUE(is_information_screen(first.screen));
+}
+
+// Before any START the status byte is 0: SELECT opens the editor, whose
+// first frame (the next one) loads the clock and draws.
+TEST_F(MainStateTest, SelectBeforeAnyStartOpensTheEditor)
+{
+    Cartridge cart;
+    cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+    Program program;
+    program.frame();
+    const FrameRecord select = program.frame(KEY_SELECT);
+    EXPECT_TRUE(is_start_screen(select.screen)) << "nothing is printed in the SELECT frame";
+    EXPECT_TRUE(select.gpio.empty());
+    const FrameRecord first_edit = program.frame();
+    EXPECT_TRUE(is_edit_screen(first_edit.screen));
+    EXPECT_EQ(first_edit.gpio.size(), 85u + 8u + 374u + 56u) << "the editor loads the clock";
+    const EditView v = read_edit_screen(first_edit.screen);
+    EXPECT_EQ(v.day, 15);
+    EXPECT_EQ(v.month, 3);
+    EXPECT_EQ(v.cursor, POS_DAY);
+}
+
+// The chip's own power flag: the refresh shows the warning and SELECT does
+// nothing; the read cleared the flag, so the next refresh shows the date.
+TEST_F(MainStateTest, SelectUnderThePowerFlagDoesNothing)
+{
+    Cartridge cart;
+    cart.chip.set_status(0xC0);
+    Program program;
+    program.frame();
+    EXPECT_TRUE(shows_power_warning(program.tap(KEY_START).screen));
+    for (int i = 0; i < 3; ++i) {
+        const FrameRecord f = program.tap(KEY_SELECT);
+        EXPECT_TRUE(f.gpio.empty());
+        EXPECT_TRUE(shows_power_warning(program.frame().screen));
+    }
+    const FrameRecord again = program.tap(KEY_START);
+    EXPECT_FALSE(shows_power_warning(again.screen));
+    program.tap(KEY_SELECT);
+    EXPECT_TRUE(is_edit_screen(program.screen()));
+}
+
+// The power-on behaviour seen from the front end: on a freshly powered port
+// the first refresh reads status 0xFF and warns; the second one works.
+TEST_F(MainStateTest, FirstRefreshAfterPowerOnWarns)
+{
+    Cartridge cart("POKEMON SAPP", Port::Cold);
+    cart.chip.set_status(0x40);
+    Program program;
+    program.frame();
+    EXPECT_TRUE(shows_power_warning(program.tap(KEY_START).screen));
+    EXPECT_EQ(check_val, 0xFF);
+    EXPECT_FALSE(shows_power_warning(program.tap(KEY_START).screen));
+    EXPECT_EQ(check_val, 0x40);
+}
+
+// After a save or a cancel, START is a full refresh, and the record was
+// cleared: the next SELECT loads from the clock again.
+TEST_F(MainStateTest, StartAfterSaveOrCancelRefreshesFully)
+{
+    for (u16 leave : {(u16)KEY_START, (u16)KEY_SELECT}) {
+        Cartridge cart;
+        Program program;
+        program.frame();
+        program.tap(KEY_SELECT);        // editor, loads
+        program.tap(KEY_UP);            // change the day
+        program.tap(leave);             // save or cancel
+        const FrameRecord refresh = program.tap(KEY_START);
+        EXPECT_TRUE(is_refresh(refresh)) << "leaving with " << leave;
+        EXPECT_TRUE(is_information_screen(refresh.screen)) << "leaving with " << leave;
+        program.frame(KEY_SELECT);
+        const FrameRecord reopened = program.frame();
+        EXPECT_EQ(reopened.gpio.size(), 85u + 8u + 374u + 56u)
+            << "leaving with " << leave << ": the editor must load again";
+    }
+}
+
+// A save does not refresh check_val: after a save, SELECT tests the status
+// byte of the editor's own load. On a fresh port that load read 0xFF, so
+// SELECT on "Clock updated." does nothing until a START.
+TEST_F(MainStateTest, SelectAfterASaveTestsTheStatusOfTheLastLoad)
+{
+    Cartridge cart("POKEMON RUBY", Port::Cold);
+    Program program;
+    program.frame();
+    program.tap(KEY_SELECT);  // no START yet: check_val is 0
+    EXPECT_TRUE(is_edit_screen(program.screen()));
+    EXPECT_EQ(check_val, 0xFF) << "the editor's load was the first transfer";
+    program.tap(KEY_START);  // save
+    EXPECT_EQ(program.screen()[1].substr(0, 15), " Clock updated.");
+    EXPECT_EQ(check_val, 0xFF);
+    program.tap(KEY_SELECT);
+    EXPECT_FALSE(is_edit_screen(program.frame().screen));
+    program.tap(KEY_START);
+    program.tap(KEY_SELECT);
+    EXPECT_TRUE(is_edit_screen(program.screen()));
+}
+
+TEST_F(MainStateTest, TitleIsReadAsTwelveBytesInAscendingOrder)
+{
+    Cartridge cart;
+    Program program;
+    const FrameRecord f = program.frame(KEY_START);
+    EXPECT_EQ(f.title_reads, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+// The title is read before the clock, the status before the date-time record.
+TEST_F(MainStateTest, RefreshReadsTitleStatusThenDateTime)
+{
+    Cartridge cart;
+    Program program;
+    program.frame(KEY_START);
+    const auto &transfers = cart.chip.transfers();
+    ASSERT_EQ(transfers.size(), 2u);
+    EXPECT_EQ(transfers[0].command, RTC_CMD_STATUS_READ);
+    EXPECT_EQ(transfers[1].command, RTC_CMD_DATETIME_READ);
+}
+
+// The information screen is a snapshot: it does not follow the clock.
+TEST_F(MainStateTest, InformationScreenIsNotRedrawn)
+{
+    Cartridge cart;
+    Program program;
+    const Screen shown = program.frame(KEY_START).screen;
+    cart.chip.advance(5000);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(program.frame().screen, shown);
+    EXPECT_NE(program.tap(KEY_START).screen, shown) << "START takes a new snapshot";
+}
+
+}  // namespace
+}  // namespace kt
