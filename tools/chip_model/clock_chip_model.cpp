@@ -99,6 +99,26 @@ int64_t ClockChipModel::seconds_since_2000() const
     return seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);  // 2099 rolls over to 2000
 }
 
+ClockChipModel::Count ClockChipModel::count() const
+{
+    const int64_t elapsed = now_ms() - set_at_ms_;
+    const int64_t whole = elapsed > 0 ? elapsed / 1000 : 0;
+    const int64_t seconds = set_seconds_ + whole;
+    const int64_t days_passed = seconds / SECONDS_PER_DAY - set_seconds_ / SECONDS_PER_DAY;
+    Count c;
+    c.seconds = seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);
+    c.weekday = (int)(((set_weekday_ + days_passed) % 7 + 7) % 7);
+    c.at_ms = set_at_ms_ + whole * 1000;
+    return c;
+}
+
+void ClockChipModel::set_count(const Count &count)
+{
+    set_seconds_ = count.seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);
+    set_weekday_ = count.weekday;
+    set_at_ms_ = count.at_ms;
+}
+
 DateTime ClockChipModel::datetime() const
 {
     const int64_t seconds = seconds_since_2000();

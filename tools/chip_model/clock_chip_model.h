@@ -81,6 +81,18 @@ public:
     // Seconds since 2000-01-01 00:00:00 of the current time, and its weekday.
     int64_t seconds_since_2000() const;
 
+    // The clock as a count, read at one instant: for keeping a clock between
+    // runs without losing the fraction of a second it was into.
+    struct Count {
+        int64_t seconds = 0;  // since 2000-01-01 00:00:00
+        int weekday = 0;      // of that second, as a date-time read sends it
+        int64_t at_ms = 0;    // time-source time at which that second began
+    };
+    Count count() const;
+    // The clock showed `seconds` and `weekday` at time-source time at_ms, which
+    // may lie in the past (the clock has run on since) or the future.
+    void set_count(const Count &count);
+
     // ---- time ----
     void set_time_source(TimeSource source);
     void advance(int64_t ms) { manual_ms_ += ms; }
