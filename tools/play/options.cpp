@@ -1,0 +1,304 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "clock_chip_model.h"
+#include "state_file.h"
+
+#ifndef KESTRIN_PLAY_IMAGE
+#define KESTRIN_PLAY_IMAGE "build/kestrin.mb.gba"
+#endif
+#ifndef KESTRIN_PLAY_FONT
+#define KESTRIN_PLAY_FONT "build/host/kestrin-font.bin"
+#endif
+
+namespace play {
+
+namespace {
+
+constexpr int FIRST_YEAR = 2000;
+constexpr int LAST_YEAR = 2099;
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads exactly `width` decimal digits at text[*pos].
+bool digits(const std::string &text, size_t *pos, int width, int *value)
+{
+    int v = 0;
+    for (int i = 0; i < width; ++i, ++*pos) {
+        if (*pos >= text.size() || text[*pos] < '0' || text[*pos] > '9')
+            return false;
+        v = v * 10 + (text[*pos] - '0');
+    }
+    *value = v;
+    return true;
+}
+
+bool expect(const std::string &text, size_t *pos, char c)
+{
+    if (*pos >= text.size() || text[*pos] != c)
+        return false;
+    ++*pos;
+    return true;
+}
+
+}  // namespace
+
+int64_t seconds_since_2000(int year, int month, int day, int hour, int minute, int second)
+{
+    const int y = year - FIRST_YEAR;
+    int64_t days = (int64_t)y * 365 + (y + 3) / 4;
+    for (int m = 1; m < month; ++m)
+        days += chip_model::days_in_month(y, m);
+    days += day - 1;
+    return days * SECONDS_PER_DAY + hour * 3600 + minute * 60 + second;
+}
+
+int weekday_of(int64_t seconds)
+{
+    return (int)((WEEKDAY_2000_01_01 + seconds / SECONDS_PER_DAY) % 7);
+}
+
+bool parse_title(const std::string &text, std::array<uint8_t, 12> *title, std::string *error)
+{
+    std::array<uint8_t, 12> t{};
+    size_t n = 0;
+    for (size_t i = 0; i < text.size();) {
+        int byte;
+        if (text[i] != '\\') {
+            byte = (uint8_t)text[i++];
+        } else {
+            if (++i >= text.size()) {
+                *error = "the title ends in a lone backslash";
+                return false;
+            }
+            const char c = text[i++];
+            switch (c) {
+            case 'n': byte = '\n'; break;
+            case 't': byte = '\t'; break;
+            case 'r': byte = '\r'; break;
+            case 'a': byte = '\a'; break;
+            case 'b': byte = '\b'; break;
+            case 'f': byte = '\f'; break;
+            case 'v': byte = '\v'; break;
+            case 'e': byte = 0x1B; break;
+            case '\\': byte = '\\'; break;
+            case '"': byte = '"'; break;
+            case '\'': byte = '\''; break;
+            case '?': byte = '?'; break;
+            case 'x': {
+                int v = 0, count = 0;
+                while (count < 2 && i < text.size() && hex_value(text[i]) >= 0) {
+                    v = v * 16 + hex_value(text[i++]);
+                    ++count;
+                }
+                if (count == 0) {
+                    *error = "\\x in the title needs a hex digit";
+                    return false;
+                }
+                byte = v;
+                break;
+            }
+            default:
+                if (c >= '0' && c <= '7') {
+                    int v = c - '0', count = 1;
+                    while (count < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7') {
+                        v = v * 8 + (text[i++] - '0');
+                        ++count;
+                    }
+                    if (v > 0xFF) {
+                        *error = "an octal escape in the title is above \\377";
+                        return false;
+                    }
+                    byte = v;
+                    break;
+                }
+                *error = std::string("unknown escape \\") + c + " in the title";
+                return false;
+            }
+        }
+        if (n == t.size()) {
+            *error = "the title is longer than 12 bytes";
+            return false;
+        }
+        t[n++] = (uint8_t)byte;
+    }
+    *title = t;
+    return true;
+}
+
+bool parse_datetime(const std::string &text, ClockSetting *setting, std::string *error)
+{
+    *error = "the date-time \"" + text + "\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]";
+    size_t pos = 0;
+    int year, month, day, hour, minute, second;
+    if (!digits(text, &pos, 4, &year) || !expect(text, &pos, '-') || !digits(text, &pos, 2, &month) ||
+        !expect(text, &pos, '-') || !digits(text, &pos, 2, &day))
+        return false;
+    if (!(expect(text, &pos, ' ') || expect(text, &pos, 'T')))
+        return false;
+    if (!digits(text, &pos, 2, &hour) || !expect(text, &pos, ':') || !digits(text, &pos, 2, &minute) ||
+        !expect(text, &pos, ':') || !digits(text, &pos, 2, &second))
+        return false;
+    int weekday = -1;
+    if (pos < text.size()) {
+        if (!expect(text, &pos, ' ') || !digits(text, &pos, 1, &weekday) || pos != text.size())
+            return false;
+    }
+    if (year < FIRST_YEAR || year > LAST_YEAR) {
+        *error = "the year must be 2000..2099 (the clock keeps two digits)";
+        return false;
+    }
+    if (month < 1 || month > 12 || day < 1 ||
+        day > chip_model::days_in_month(year - FIRST_YEAR, month) || hour > 23 || minute > 59 ||
+        second > 59) {
+        *error = "the date-time \"" + text + "\" does not exist";
+        return false;
+    }
+    if (weekday > 6) {
+        *error = "the weekday must be 0..6";
+        return false;
+    }
+    setting->seconds = seconds_since_2000(year, month, day, hour, minute, second);
+    setting->weekday = weekday >= 0 ? weekday : weekday_of(setting->seconds);
+    error->clear();
+    return true;
+}
+
+std::string usage_text()
+{
+    return "usage: kestrin-play [options]\n"
+           "Runs Kestrin in the emulator with a virtual game cartridge whose clock\n"
+           "keeps time between runs.\n"
+           "\n"
+           "  --title TEXT         cartridge title, up to 12 bytes; C escapes allowed\n"
+           "                       (\\x00 \\n \\\\ ...); shorter titles are padded with 0\n"
+           "  --datetime 'YYYY-MM-DD HH:MM:SS [W]'\n"
+           "                       set the cartridge clock (weekday W 0-6; default:\n"
+           "                       that of the date, 0 = Sunday)\n"
+           "  --dead-battery       the clock reports a power failure (power flag set)\n"
+           "  --chip project|mgba  the clock chip model on the bus (default: project;\n"
+           "                       mgba's ignores writes)\n"
+           "  --no-cart            an empty cartridge slot\n"
+           "  --state FILE         the state file (default:\n"
+           "                       $XDG_DATA_HOME/kestrin/cart.state, else\n"
+           "                       ~/.local/share/kestrin/cart.state)\n"
+           "  --terminal           draw in this terminal\n"
+           "  --window             open a window (needs a display)\n"
+           "  --image FILE         the program image (default: " KESTRIN_PLAY_IMAGE ")\n"
+           "  --font FILE          the console font (default: " KESTRIN_PLAY_FONT ")\n"
+           "  --help               this text\n"
+           "\n"
+           "Keys: arrows = pad, Enter = START, Backspace or Tab = SELECT,\n"
+           "X = A, Z = B, A = L, S = R, Esc or Ctrl-C = quit.\n"
+           "Options given are kept in the state file for the next run.\n";
+}
+
+bool parse_options(int argc, const char *const *argv, Options *options, std::string *error)
+{
+    Options o;
+    o.image_path = KESTRIN_PLAY_IMAGE;
+    o.font_path = KESTRIN_PLAY_FONT;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool has_value = false;
+        const size_t eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            has_value = true;
+        }
+        auto take_value = [&](std::string *out) {
+            if (has_value) {
+                *out = value;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *out = argv[++i];
+            return true;
+        };
+        auto no_value = [&]() {
+            if (has_value) {
+                *error = arg + " takes no value";
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        if (arg == "--title") {
+            std::array<uint8_t, 12> t;
+            if (!take_value(&v) || !parse_title(v, &t, error))
+                return false;
+            o.title = t;
+        } else if (arg == "--datetime") {
+            ClockSetting c;
+            if (!take_value(&v) || !parse_datetime(v, &c, error))
+                return false;
+            o.datetime = c;
+        } else if (arg == "--dead-battery") {
+            if (!no_value())
+                return false;
+            o.dead_battery = true;
+        } else if (arg == "--chip") {
+            if (!take_value(&v))
+                return false;
+            if (v == "project") {
+                o.chip = ChipKind::Project;
+            } else if (v == "mgba") {
+                o.chip = ChipKind::Mgba;
+            } else {
+                *error = "--chip takes project or mgba, not \"" + v + "\"";
+                return false;
+            }
+        } else if (arg == "--no-cart") {
+            if (!no_value())
+                return false;
+            o.no_cart = true;
+        } else if (arg == "--state") {
+            if (!take_value(&o.state_path))
+                return false;
+            if (o.state_path.empty()) {
+                *error = "--state needs a file name";
+                return false;
+            }
+        } else if (arg == "--terminal" || arg == "--window") {
+            if (!no_value())
+                return false;
+            const Display d = arg == "--terminal" ? Display::Terminal : Display::Window;
+            if (o.display != Display::Auto && o.display != d) {
+                *error = "--terminal and --window exclude each other";
+                return false;
+            }
+            o.display = d;
+        } else if (arg == "--image") {
+            if (!take_value(&o.image_path))
+                return false;
+        } else if (arg == "--font") {
+            if (!take_value(&o.font_path))
+                return false;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else {
+            *error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+    }
+    *options = o;
+    return true;
+}
+
+}  // namespace play

@@ -1,0 +1,46 @@
+// The command line of kestrin-play.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace play {
+
+enum class ChipKind { Project, Mgba };
+enum class Display { Auto, Terminal, Window };
+
+struct ClockSetting {
+    int64_t seconds = 0;  // since 2000-01-01 00:00:00
+    int weekday = 0;      // 0..6
+};
+
+struct Options {
+    std::optional<std::array<uint8_t, 12>> title;
+    std::optional<ClockSetting> datetime;
+    bool dead_battery = false;
+    ChipKind chip = ChipKind::Project;
+    bool no_cart = false;
+    std::string state_path;  // empty: the default place
+    Display display = Display::Auto;
+    std::string image_path;
+    std::string font_path;
+    bool help = false;
+};
+
+// Parses argv; on an error returns false with a one-line reason.
+bool parse_options(int argc, const char *const *argv, Options *options, std::string *error);
+std::string usage_text();
+
+// A title of at most 12 bytes with C escapes (\n \t \\ \" \xHH \NNN ...),
+// padded with zero bytes.
+bool parse_title(const std::string &text, std::array<uint8_t, 12> *title, std::string *error);
+// "YYYY-MM-DD HH:MM:SS" with an optional weekday 0..6 after it; without one
+// the weekday of the date, counting 0 = Sunday. Years 2000..2099.
+bool parse_datetime(const std::string &text, ClockSetting *setting, std::string *error);
+// Seconds since 2000 of a date and time (year 2000..2099), no checks.
+int64_t seconds_since_2000(int year, int month, int day, int hour, int minute, int second);
+int weekday_of(int64_t seconds_since_2000);
+
+}  // namespace play

@@ -1,0 +1,156 @@
+#include "sdl_window.h"
+
+#include <SDL.h>
+
+#include "keys.h"
+
+namespace play {
+
+namespace {
+
+constexpr const char *WINDOW_TITLE =
+    "Kestrin - arrows pad, Enter START, Tab/Bksp SELECT, X A, Z B, A L, S R, Esc quit";
+
+}  // namespace
+
+uint16_t pad_key_for_sdl(int key)
+{
+    switch (key) {
+    case SDLK_UP:
+        return PAD_UP;
+    case SDLK_DOWN:
+        return PAD_DOWN;
+    case SDLK_LEFT:
+        return PAD_LEFT;
+    case SDLK_RIGHT:
+        return PAD_RIGHT;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return PAD_START;
+    case SDLK_BACKSPACE:
+    case SDLK_TAB:
+        return PAD_SELECT;
+    case SDLK_x:
+        return PAD_A;
+    case SDLK_z:
+        return PAD_B;
+    case SDLK_a:
+        return PAD_L;
+    case SDLK_s:
+        return PAD_R;
+    default:
+        return 0;
+    }
+}
+
+SdlWindow::~SdlWindow()
+{
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (sdl_started_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::open(std::string *error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    sdl_started_ = true;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    window_ = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               LCD_WIDTH * WINDOW_SCALE, LCD_HEIGHT * WINDOW_SCALE,
+                               SDL_WINDOW_RESIZABLE);
+    if (!window_) {
+        *error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        *error = std::string("no renderer: ") + SDL_GetError();
+        return false;
+    }
+    // The logical size letterboxes: the picture keeps 3:2 in any window.
+    SDL_RenderSetLogicalSize(renderer_, LCD_WIDTH, LCD_HEIGHT);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STREAMING,
+                                 LCD_WIDTH, LCD_HEIGHT);
+    if (!texture_) {
+        *error = std::string("no texture: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindow::poll(uint16_t *keys)
+{
+    bool keep_going = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            keep_going = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE) {
+                keep_going = false;
+            } else if (!e.key.repeat) {
+                const uint16_t k = pad_key_for_sdl(e.key.keysym.sym);
+                held_ |= k;
+                tapped_ |= k;
+            }
+            break;
+        case SDL_KEYUP:
+            held_ &= (uint16_t)~pad_key_for_sdl(e.key.keysym.sym);
+            break;
+        default:
+            break;
+        }
+    }
+    *keys = held_ | tapped_;
+    tapped_ = 0;
+    return keep_going;
+}
+
+void SdlWindow::draw()
+{
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+}
+
+void SdlWindow::present(const uint32_t *pixels)
+{
+    SDL_UpdateTexture(texture_, nullptr, pixels, LCD_WIDTH * (int)sizeof(uint32_t));
+    draw();
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::resize(int width, int height)
+{
+    SDL_SetWindowSize(window_, width, height);
+}
+
+bool SdlWindow::read_back(int *width, int *height, std::string *argb)
+{
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0)
+        return false;
+    argb->assign((size_t)w * h * 4, '\0');
+    // What a present leaves behind is undefined: draw again, then read the
+    // whole output rather than the logical area.
+    draw();
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, &(*argb)[0], w * 4);
+    SDL_RenderSetLogicalSize(renderer_, LCD_WIDTH, LCD_HEIGHT);
+    *width = w;
+    *height = h;
+    return rc == 0;
+}
+
+}  // namespace play

@@ -1,0 +1,69 @@
+// The terminal front end: raw keyboard input and the 30 x 20 text screen.
+//
+// The terminal is put back exactly as it was found (its termios settings, the
+// normal screen, the cursor) on every way out: a normal return, Esc or
+// Ctrl-C, and SIGTERM, SIGINT, SIGHUP, SIGQUIT or SIGABRT, whose handler
+// restores the terminal and then lets the signal take its default course.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <termios.h>
+
+namespace play {
+
+constexpr int SCREEN_COLUMNS = 30;
+constexpr int SCREEN_ROWS = 20;
+
+class RawTerminal {
+public:
+    RawTerminal() = default;
+    RawTerminal(const RawTerminal &) = delete;
+    RawTerminal &operator=(const RawTerminal &) = delete;
+    ~RawTerminal() { leave(); }
+
+    // Takes over the terminal on in_fd (a tty) and out_fd. Only one at a time.
+    bool enter(int in_fd, int out_fd, std::string *error);
+    void leave();
+    bool active() const { return active_; }
+
+    // Reads what is there without waiting; returns the bytes read (0 if none,
+    // -1 once the terminal is gone).
+    int read_available(char *buf, int size);
+    void write_text(const std::string &text);
+    // Set when the window size changed since the last call.
+    static bool take_resized();
+
+private:
+    bool active_ = false;
+    int in_fd_ = -1;
+    int out_fd_ = -1;
+};
+
+// Draws the screen text in a border with the key help below, and only when
+// something changed since the last draw.
+class TerminalScreen {
+public:
+    explicit TerminalScreen(bool utf8) : utf8_(utf8) {}
+
+    // The bytes that bring the terminal up to date: empty when nothing
+    // changed. A full repaint after force_repaint().
+    std::string update(const std::array<std::string, SCREEN_ROWS> &rows, const std::string &status);
+    void force_repaint() { painted_ = false; }
+
+    // One row, padded or cut to the screen's width; bytes with no printable
+    // ASCII glyph as a placeholder.
+    std::string cell_text(const std::string &row) const;
+
+private:
+    bool utf8_;
+    bool painted_ = false;
+    std::array<std::string, SCREEN_ROWS> rows_;
+    std::string status_;
+};
+
+// Whether the locale's character set is UTF-8.
+bool locale_is_utf8();
+
+}  // namespace play

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "keys.h"
+
+namespace {
+
+using play::TerminalKeyDecoder;
+
+// "Q" stands for a quit event.
+std::string decode(const std::string &bytes, bool burst_over)
+{
+    TerminalKeyDecoder d;
+    d.feed(bytes.data(), bytes.size());
+    if (burst_over)
+        d.end_of_burst();
+    std::string out;
+    TerminalKeyDecoder::Event e;
+    while (d.next(&e)) {
+        if (e.quit) {
+            out += 'Q';
+            continue;
+        }
+        switch (e.key) {
+        case play::PAD_UP: out += 'U'; break;
+        case play::PAD_DOWN: out += 'D'; break;
+        case play::PAD_LEFT: out += 'L'; break;
+        case play::PAD_RIGHT: out += 'R'; break;
+        case play::PAD_START: out += 'T'; break;
+        case play::PAD_SELECT: out += 'S'; break;
+        case play::PAD_A: out += 'a'; break;
+        case play::PAD_B: out += 'b'; break;
+        case play::PAD_L: out += 'l'; break;
+        case play::PAD_R: out += 'r'; break;
+        default: out += '?'; break;
+        }
+    }
+    return out;
+}
+
+TEST(TerminalKeys, BytesToPresses)
+{
+    struct Case {
+        std::string bytes;
+        const char *events;
+    } cases[] = {
+        {"\x1b[A\x1b[B\x1b[C\x1b[D", "UDRL"},
+        {"\x1bOA\x1bOD", "UL"},                  // application cursor mode
+        {"\x1b[1;5A\x1b[1;2C", "UR"},            // with modifiers: still arrows
+        {"\r\n", "TT"},                          // Enter, either way it arrives
+        {"\x7f\x08\t", "SSS"},                   // Backspace (both codes) and Tab
+        {"xXzZaAsS", "aabbllrr"},
+        {"\x1b[3~\x1b[15~", ""},                 // Delete, F5: not keys of ours
+        {"hello", ""},                           // letters that are no key of ours
+        {std::string("\x03", 1), "Q"},
+        {"\x1b\x1b[A", "QU"},                    // Esc, then an arrow
+        {"x\x03x", "aQa"},
+        {"\x1bx", ""},                           // Alt-x
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(decode(c.bytes, true), c.events) << "bytes: " << c.bytes.size();
+}
+
+TEST(TerminalKeys, LoneEscWaitsForTheEndOfTheBurst)
+{
+    TerminalKeyDecoder d;
+    TerminalKeyDecoder::Event e;
+    d.feed("\x1b", 1);
+    EXPECT_FALSE(d.next(&e));
+    EXPECT_TRUE(d.waiting_on_escape());
+    d.end_of_burst();
+    ASSERT_TRUE(d.next(&e));
+    EXPECT_TRUE(e.quit);
+    EXPECT_FALSE(d.waiting_on_escape());
+}
+
+TEST(TerminalKeys, SequenceSplitAcrossReads)
+{
+    TerminalKeyDecoder d;
+    TerminalKeyDecoder::Event e;
+    d.feed("\x1b", 1);
+    EXPECT_FALSE(d.next(&e));
+    d.feed("[", 1);
+    EXPECT_FALSE(d.next(&e));
+    d.feed("B", 1);
+    ASSERT_TRUE(d.next(&e));
+    EXPECT_FALSE(e.quit);
+    EXPECT_EQ(e.key, play::PAD_DOWN);
+}
+
+// One frame's keys as a character: '.' none, 'U' up, 'T' start.
+std::string frames(play::HeldKeys &h, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        const uint16_t k = h.next_frame();
+        out += k == 0 ? '.' : k == play::PAD_UP ? 'U' : k == play::PAD_START ? 'T' : '?';
+    }
+    return out;
+}
+
+TEST(HeldKeys, APressIsHeldForSixFramesThenReleased)
+{
+    play::HeldKeys h;
+    EXPECT_EQ(frames(h, 3), "...");
+    h.press(play::PAD_UP);
+    EXPECT_EQ(frames(h, 9), "UUUUUU...");
+    EXPECT_TRUE(h.idle());
+}
+
+TEST(HeldKeys, TwoQuickPressesOfOneKeyAreTwoPresses)
+{
+    play::HeldKeys h;
+    h.press(play::PAD_UP);
+    h.press(play::PAD_UP);
+    // A released frame between them makes the second a new press.
+    EXPECT_EQ(frames(h, 15), "UUUUUU.UUUUUU..");
+}
+
+TEST(HeldKeys, DifferentKeysFollowInOrder)
+{
+    play::HeldKeys h;
+    h.press(play::PAD_START);
+    EXPECT_EQ(frames(h, 2), "TT");
+    h.press(play::PAD_UP);
+    EXPECT_EQ(frames(h, 12), "TTTT.UUUUUU.");
+}
+
+TEST(HeldKeys, AutoRepeatStopsSoonAfterTheKeyIsLetGo)
+{
+    play::HeldKeys h;
+    // A terminal repeating a held key every two frames for two seconds.
+    std::string seen;
+    for (int f = 0; f < 120; ++f) {
+        if (f % 2 == 0)
+            h.press(play::PAD_UP);
+        seen += frames(h, 1);
+    }
+    // Then at most the waiting presses, and quiet.
+    const std::string after = frames(h, 7 * (int)play::HeldKeys::MAX_WAITING + 7);
+    EXPECT_TRUE(h.idle());
+    EXPECT_EQ(after.substr(after.size() - 7), ".......");
+    // Each press in the run is a whole one: six frames down, one up.
+    EXPECT_EQ(seen.substr(0, 14), "UUUUUU.UUUUUU.");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+using Title = std::array<uint8_t, 12>;
+
+TEST(Title, EscapesAndPadding)
+{
+    struct Case {
+        const char *text;
+        Title bytes;
+    } cases[] = {
+        {"", {}},
+        {"POKEMON EMER", {'P', 'O', 'K', 'E', 'M', 'O', 'N', ' ', 'E', 'M', 'E', 'R'}},
+        {"AB", {'A', 'B'}},
+        {"A\\x00B", {'A', 0, 'B'}},
+        {"\\n\\t\\r\\\\\\\"", {'\n', '\t', '\r', '\\', '"'}},
+        {"\\xff\\x7F\\x1", {0xFF, 0x7F, 0x01}},
+        {"\\x41BC", {'A', 'B', 'C'}},  // at most two hex digits
+        {"\\0\\101\\377", {0, 'A', 0xFF}},
+        {"\\e[2J", {0x1B, '[', '2', 'J'}},
+        {"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00Z", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Z'}},
+    };
+    for (const Case &c : cases) {
+        Title t;
+        t.fill(0xAA);
+        std::string error;
+        EXPECT_TRUE(play::parse_title(c.text, &t, &error)) << c.text << ": " << error;
+        EXPECT_EQ(t, c.bytes) << c.text;
+    }
+}
+
+TEST(Title, Refusals)
+{
+    for (const char *text : {"THIRTEEN CHAR", "\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41",
+                             "AB\\", "\\xZZ", "\\q", "\\400"}) {
+        Title t{};
+        std::string error;
+        EXPECT_FALSE(play::parse_title(text, &t, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(DateTime, ParsesToSecondsAndWeekday)
+{
+    struct Case {
+        const char *text;
+        int64_t seconds;
+        int weekday;
+    } cases[] = {
+        {"2000-01-01 00:00:00", 0, 6},  // a Saturday
+        {"2000-01-02 00:00:00", 86400, 0},
+        {"2000-03-01 00:00:00", (31 + 29) * 86400, 3},  // 2000 is a leap year
+        {"2024-06-15 14:30:00", 771777000, 6},
+        {"2024-06-15 14:30:00 2", 771777000, 2},  // the weekday is the user's to choose
+        {"2024-06-15T14:30:00", 771777000, 6},
+        {"2099-12-31 23:59:59", 36525LL * 86400 - 1, 4},
+        {"2024-02-29 12:00:00", 762523200, 4},
+    };
+    for (const Case &c : cases) {
+        play::ClockSetting s;
+        std::string error;
+        ASSERT_TRUE(play::parse_datetime(c.text, &s, &error)) << c.text << ": " << error;
+        EXPECT_EQ(s.seconds, c.seconds) << c.text;
+        EXPECT_EQ(s.weekday, c.weekday) << c.text;
+    }
+}
+
+TEST(DateTime, Refusals)
+{
+    for (const char *text : {"", "2024-06-15", "2024-06-15 14:30", "24-06-15 14:30:00", "1999-12-31 23:59:59",
+                             "2100-01-01 00:00:00", "2023-02-29 00:00:00", "2024-04-31 00:00:00",
+                             "2024-13-01 00:00:00", "2024-00-10 00:00:00", "2024-01-00 00:00:00",
+                             "2024-01-01 24:00:00", "2024-01-01 00:60:00", "2024-01-01 00:00:60",
+                             "2024-01-01 00:00:00 7", "2024-01-01 00:00:00 12", "2024-01-01 00:00:00x",
+                             "2024/01/01 00:00:00"}) {
+        play::ClockSetting s;
+        std::string error;
+        EXPECT_FALSE(play::parse_datetime(text, &s, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+bool parse(std::vector<const char *> args, play::Options *o, std::string *error)
+{
+    args.insert(args.begin(), "kestrin-play");
+    return play::parse_options((int)args.size(), args.data(), o, error);
+}
+
+TEST(Options, EveryOptionInBothSpellings)
+{
+    play::Options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--title", "AB\\x00C", "--datetime=2024-06-15 14:30:00 1", "--dead-battery",
+                       "--chip", "mgba", "--no-cart", "--state=/tmp/s", "--terminal", "--image", "i.gba",
+                       "--font=f.bin"},
+                      &o, &error))
+        << error;
+    ASSERT_TRUE(o.title.has_value());
+    EXPECT_EQ(*o.title, (Title{'A', 'B', 0, 'C'}));
+    ASSERT_TRUE(o.datetime.has_value());
+    EXPECT_EQ(o.datetime->seconds, 771777000);
+    EXPECT_EQ(o.datetime->weekday, 1);
+    EXPECT_TRUE(o.dead_battery);
+    EXPECT_EQ(o.chip, play::ChipKind::Mgba);
+    EXPECT_TRUE(o.no_cart);
+    EXPECT_EQ(o.state_path, "/tmp/s");
+    EXPECT_EQ(o.display, play::Display::Terminal);
+    EXPECT_EQ(o.image_path, "i.gba");
+    EXPECT_EQ(o.font_path, "f.bin");
+}
+
+TEST(Options, Defaults)
+{
+    play::Options o;
+    std::string error;
+    ASSERT_TRUE(parse({}, &o, &error));
+    EXPECT_FALSE(o.title || o.datetime || o.dead_battery || o.no_cart);
+    EXPECT_EQ(o.chip, play::ChipKind::Project);
+    EXPECT_EQ(o.display, play::Display::Auto);
+    EXPECT_TRUE(o.state_path.empty());
+    EXPECT_FALSE(o.image_path.empty());
+    EXPECT_FALSE(o.font_path.empty());
+}
+
+TEST(Options, Refusals)
+{
+    const std::vector<std::vector<const char *>> cases = {
+        {"--chip", "other"}, {"--chip"},          {"--title"},          {"--title", "FOURTEEN BYTES"},
+        {"--datetime", "now"}, {"--frobnicate"},  {"--terminal", "--window"}, {"--no-cart=yes"},
+        {"--state", ""},     {"stray"},
+    };
+    for (const auto &args : cases) {
+        play::Options o;
+        std::string error;
+        EXPECT_FALSE(parse(args, &o, &error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "sdl_window.h"
+
+namespace {
+
+constexpr uint32_t RED = 0x000000FF;  // 0x00BBGGRR
+constexpr uint32_t BLUE = 0x00FF0000;
+
+uint32_t pixel(const std::string &argb, int width, int x, int y)
+{
+    uint32_t v;
+    memcpy(&v, &argb[((size_t)y * width + x) * 4], 4);
+    return v & 0x00FFFFFF;
+}
+
+// Needs no display: SDL's off-screen video driver renders in memory.
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        ASSERT_TRUE(window.open(&error)) << error;
+        // Left half red, right half blue.
+        frame.resize(play::LCD_WIDTH * play::LCD_HEIGHT);
+        for (int y = 0; y < play::LCD_HEIGHT; ++y)
+            for (int x = 0; x < play::LCD_WIDTH; ++x)
+                frame[y * play::LCD_WIDTH + x] = x < play::LCD_WIDTH / 2 ? RED : BLUE;
+    }
+
+    play::SdlWindow window;
+    std::vector<uint32_t> frame;
+};
+
+TEST_F(SdlWindowTest, TheScreenFillsAWindowOfItsOwnShape)
+{
+    window.present(frame.data());
+    int w, h;
+    std::string argb;
+    ASSERT_TRUE(window.read_back(&w, &h, &argb));
+    EXPECT_EQ(w, play::LCD_WIDTH * play::WINDOW_SCALE);
+    EXPECT_EQ(h, play::LCD_HEIGHT * play::WINDOW_SCALE);
+    EXPECT_EQ(pixel(argb, w, 0, 0), 0xFF0000u);
+    EXPECT_EQ(pixel(argb, w, w / 2 - 1, h - 1), 0xFF0000u);
+    EXPECT_EQ(pixel(argb, w, w / 2, 0), 0x0000FFu);
+    EXPECT_EQ(pixel(argb, w, w - 1, h - 1), 0x0000FFu);
+}
+
+TEST_F(SdlWindowTest, AWideWindowKeepsTheAspectRatioWithBarsAtTheSides)
+{
+    window.resize(960, 320);  // 3:1, the picture is 480 x 320 in the middle
+    window.present(frame.data());
+    int w, h;
+    std::string argb;
+    ASSERT_TRUE(window.read_back(&w, &h, &argb));
+    ASSERT_EQ(w, 960);
+    ASSERT_EQ(h, 320);
+    EXPECT_EQ(pixel(argb, w, 200, 160), 0x000000u);
+    EXPECT_EQ(pixel(argb, w, 250, 160), 0xFF0000u);
+    EXPECT_EQ(pixel(argb, w, 470, 10), 0xFF0000u);
+    EXPECT_EQ(pixel(argb, w, 490, 310), 0x0000FFu);
+    EXPECT_EQ(pixel(argb, w, 710, 160), 0x0000FFu);
+    EXPECT_EQ(pixel(argb, w, 760, 160), 0x000000u);
+}
+
+TEST_F(SdlWindowTest, ATallWindowHasBarsAboveAndBelow)
+{
+    window.resize(480, 480);  // the picture is 480 x 320, from y = 80
+    window.present(frame.data());
+    int w, h;
+    std::string argb;
+    ASSERT_TRUE(window.read_back(&w, &h, &argb));
+    EXPECT_EQ(pixel(argb, w, 100, 40), 0x000000u);
+    EXPECT_EQ(pixel(argb, w, 100, 100), 0xFF0000u);
+    EXPECT_EQ(pixel(argb, w, 400, 390), 0x0000FFu);
+    EXPECT_EQ(pixel(argb, w, 400, 440), 0x000000u);
+}
+
+}  // namespace

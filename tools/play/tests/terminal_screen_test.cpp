@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "keys.h"
+#include "terminal.h"
+
+namespace {
+
+std::array<std::string, play::SCREEN_ROWS> rows_with(const std::string &row1)
+{
+    std::array<std::string, play::SCREEN_ROWS> rows;
+    rows[1] = row1;
+    return rows;
+}
+
+TEST(TerminalScreen, DrawsABorderedScreenWithTheKeyHelp)
+{
+    play::TerminalScreen screen(false);
+    const std::string out = screen.update(rows_with(" Kestrin"), "");
+    const std::string rule = "+" + std::string(30, '-') + "+";
+    EXPECT_EQ(out.find("\x1b[2J\x1b[H"), 0u);  // the first draw clears
+    EXPECT_NE(out.find(rule + "\x1b[K\r\n|" + std::string(30, ' ') + "|"), std::string::npos);
+    EXPECT_NE(out.find("| Kestrin" + std::string(22, ' ') + "|"), std::string::npos);
+    EXPECT_NE(out.find(play::KEY_HELP), std::string::npos);
+    // 22 lines of box, then the help and the status line.
+    size_t lines = 0;
+    for (size_t p = 0; (p = out.find("\r\n", p)) != std::string::npos; p += 2)
+        ++lines;
+    EXPECT_EQ(lines, 23u);
+}
+
+TEST(TerminalScreen, RedrawsOnlyWhenSomethingChanged)
+{
+    play::TerminalScreen screen(false);
+    EXPECT_FALSE(screen.update(rows_with("A"), "").empty());
+    EXPECT_TRUE(screen.update(rows_with("A"), "").empty());
+    const std::string changed = screen.update(rows_with("B"), "");
+    EXPECT_EQ(changed.find("\x1b[H"), 0u);  // home, no clear: no flicker
+    EXPECT_EQ(changed.find("\x1b[2J"), std::string::npos);
+    EXPECT_FALSE(screen.update(rows_with("B"), "saved").empty());
+    EXPECT_TRUE(screen.update(rows_with("B"), "saved").empty());
+    screen.force_repaint();
+    EXPECT_EQ(screen.update(rows_with("B"), "saved").find("\x1b[2J"), 0u);
+}
+
+TEST(TerminalScreen, CellsAreCutToTheWidthAndOddBytesShowAsAPlaceholder)
+{
+    play::TerminalScreen ascii(false), utf8(true);
+    EXPECT_EQ(ascii.cell_text("a\x1b" "b\x7f" "c\n"), "a?b?c?" + std::string(24, ' '));
+    EXPECT_EQ(utf8.cell_text(std::string("\x80", 1)), "\xe2\x96\x92" + std::string(29, ' '));
+    EXPECT_EQ(ascii.cell_text(std::string(40, 'x')), std::string(30, 'x'));
+}
+
+}  // namespace
