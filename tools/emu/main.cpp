@@ -1,0 +1,310 @@
+// kestrin-emu: runs Kestrin's multiboot image in mGBA with a virtual game
+// cartridge in the slot, headless, from a key script.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "emu_session.h"
+
+namespace {
+
+const char USAGE[] =
+    "usage: kestrin-emu --image FILE --font FILE [options]\n"
+    "\n"
+    "The cartridge in the slot:\n"
+    "  --title TEXT          12-byte header title; escapes \\n \\r \\t \\0 \\\\ \\xHH (default KESTRIN TEST)\n"
+    "  --chip KIND           project (the project's chip model, default), mgba (mGBA's clock),\n"
+    "                        none (a cartridge without a clock)\n"
+    "  --no-cart             an empty slot (open bus)\n"
+    "  --datetime TIME       'YYYY-MM-DD hh:mm:ss' (default: host local time now)\n"
+    "  --datetime-bcd BYTES  the clock's record as 7 hex bytes, year first: 23,02,c5,03,12,00,00\n"
+    "                        (project chip: sent as given, invalid digits included)\n"
+    "  --status HEX          status register (default 40)\n"
+    "  --power-fail          set the power flag (bit 7) in the status register\n"
+    "  --vba-bug-compat      mGBA's port mode in which data writes drive every pin\n"
+    "\n"
+    "The run:\n"
+    "  --keys SCRIPT         keys held, e.g. 'START@10,SELECT@20+3,UP+RIGHT@30'\n"
+    "                        (KEY@FRAME[+FRAMES]; keys A B SELECT START RIGHT LEFT UP DOWN R L)\n"
+    "  --frames N            frames to run (default: 20 past the last key event)\n"
+    "  --demo                a scripted tour: refresh twice, edit, save, refresh\n"
+    "\n"
+    "Output:\n"
+    "  --text                print each new screen as text (30 x 20), with its frame\n"
+    "  --png DIR             write each new screen as DIR/frame-NNNNN.png\n"
+    "  --bus-log             print every GPIO access: cycle, register, R/W, value\n"
+    "  --busy                print each frame's busy cycles (start of work to VBlankIntrWait)\n"
+    "  --mgba-log            let mGBA's warnings and errors through to standard error\n";
+
+// The demo: the first refresh after power-on shows the power flag (the
+// chip misses the first transfer's opening), the second shows the clock.
+struct DemoStep {
+    const char *keys;
+    const char *caption;
+};
+const DemoStep DEMO[] = {
+    {"", "Start screen"},
+    {"START", "START: first refresh (the chip misses the first transfer after power-on)"},
+    {"START", "START: refresh again"},
+    {"SELECT", "SELECT: the editor, loaded from the clock"},
+    {"UP", "UP: day + 1"},
+    {"RIGHT", "RIGHT: month"},
+    {"UP", "UP: month + 1"},
+    {"RIGHT", "RIGHT: year"},
+    {"UP", "UP: year + 1"},
+    {"RIGHT", "RIGHT: weekday"},
+    {"RIGHT", "RIGHT: hour"},
+    {"DOWN", "DOWN: hour - 1"},
+    {"START", "START: save"},
+    {"START", "START: refresh, showing the new date and time"},
+};
+constexpr int DEMO_GAP = 30;  // frames between steps, about half a second
+
+[[noreturn]] void fail(const std::string &message)
+{
+    std::cerr << "kestrin-emu: " << message << "\n(kestrin-emu --help for usage)\n";
+    std::exit(2);
+}
+
+std::array<uint8_t, 12> parse_title(const std::string &text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            bytes += text[i];
+            continue;
+        }
+        const char e = text[++i];
+        switch (e) {
+        case 'n': bytes += '\n'; break;
+        case 'r': bytes += '\r'; break;
+        case 't': bytes += '\t'; break;
+        case '0': bytes += '\0'; break;
+        case '\\': bytes += '\\'; break;
+        case 'x': {
+            const std::string hex = text.substr(i + 1, 2);
+            if (hex.size() != 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                fail("bad \\x escape in title '" + text + "'");
+            bytes += (char)std::stoi(hex, nullptr, 16);
+            i += 2;
+            break;
+        }
+        default: fail(std::string("unknown escape \\") + e + " in title");
+        }
+    }
+    if (bytes.size() > 12)
+        fail("a title has at most 12 bytes");
+    return emu::make_title(bytes);
+}
+
+chip_model::DateTime parse_bcd_record(const std::string &text)
+{
+    chip_model::DateTime d{};
+    size_t pos = 0;
+    for (int i = 0; i < 7; ++i) {
+        const size_t comma = text.find(',', pos);
+        const std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        if (item.empty() || item.size() > 2 ||
+            item.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            fail("--datetime-bcd takes 7 hex bytes separated by commas");
+        d[i] = (uint8_t)std::stoi(item, nullptr, 16);
+        if (i < 6 && comma == std::string::npos)
+            fail("--datetime-bcd takes 7 hex bytes separated by commas");
+        pos = comma + 1;
+    }
+    return d;
+}
+
+const char *register_name(uint32_t address)
+{
+    switch (address) {
+    case emu::GPIO_DATA_ADDRESS: return "DATA";
+    case emu::GPIO_DIR_ADDRESS: return "DIR ";
+    case emu::GPIO_CTRL_ADDRESS: return "CTRL";
+    default: return "????";
+    }
+}
+
+void print_screen(const std::array<std::string, emu::TEXT_ROWS> &rows)
+{
+    std::cout << "+" << std::string(emu::TEXT_COLUMNS, '-') << "+\n";
+    for (const std::string &row : rows) {
+        std::string shown;
+        for (char c : row) {
+            const unsigned char u = (unsigned char)c;
+            shown += (u == (unsigned char)emu::PLACEHOLDER_CELL) ? '#' : c;
+        }
+        std::cout << "|" << shown << "|\n";
+    }
+    std::cout << "+" << std::string(emu::TEXT_COLUMNS, '-') << "+\n";
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string image, font, keys_text, png_dir;
+    emu::Cartridge cart;
+    cart.title = emu::make_title("KESTRIN TEST");
+    long frames = -1;
+    bool demo = false, text = false, bus_log = false, busy = false, power_fail = false;
+    int status = -1;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                fail(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            std::cout << USAGE;
+            return 0;
+        } else if (a == "--image") {
+            image = value();
+        } else if (a == "--font") {
+            font = value();
+        } else if (a == "--title") {
+            cart.title = parse_title(value());
+        } else if (a == "--chip") {
+            const std::string kind = value();
+            if (kind == "project")
+                cart.chip = emu::Cartridge::Chip::Project;
+            else if (kind == "mgba")
+                cart.chip = emu::Cartridge::Chip::Mgba;
+            else if (kind == "none")
+                cart.chip = emu::Cartridge::Chip::None;
+            else
+                fail("--chip is project, mgba or none");
+        } else if (a == "--no-cart") {
+            cart.present = false;
+        } else if (a == "--datetime") {
+            try {
+                cart.datetime = emu::parse_datetime(value());
+            } catch (const std::invalid_argument &e) {
+                fail(e.what());
+            }
+        } else if (a == "--datetime-bcd") {
+            cart.datetime = parse_bcd_record(value());
+        } else if (a == "--status") {
+            const std::string v = value();
+            if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                fail("--status takes one hex byte");
+            status = std::stoi(v, nullptr, 16);
+        } else if (a == "--power-fail") {
+            power_fail = true;
+        } else if (a == "--vba-bug-compat") {
+            cart.vba_bug_compat = true;
+        } else if (a == "--keys") {
+            keys_text = value();
+        } else if (a == "--frames") {
+            const std::string v = value();
+            if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos)
+                fail("--frames takes a number");
+            frames = std::stol(v);
+        } else if (a == "--demo") {
+            demo = true;
+        } else if (a == "--text") {
+            text = true;
+        } else if (a == "--png") {
+            png_dir = value();
+        } else if (a == "--bus-log") {
+            bus_log = true;
+        } else if (a == "--busy") {
+            busy = true;
+        } else if (a == "--mgba-log") {
+            emu::show_emulator_warnings(true);
+        } else {
+            fail("unknown option " + a);
+        }
+    }
+    if (image.empty() || font.empty())
+        fail("--image and --font are required");
+    if (status >= 0)
+        cart.status = (uint8_t)status;
+    if (power_fail)
+        cart.status |= chip_model::STATUS_POWER;
+
+    emu::KeyScript script;
+    std::vector<std::pair<uint64_t, std::string>> captions;
+    if (demo) {
+        // The demo clock: a fixed moment, so the tour reads the same each time.
+        if (!cart.datetime)
+            cart.datetime = emu::parse_datetime("2024-02-28 23:59:30");
+        uint64_t frame = DEMO_GAP;
+        for (const DemoStep &step : DEMO) {
+            if (*step.keys)
+                script.push_back(emu::KeyEvent{emu::key_bit(step.keys), frame, 1});
+            // The editor shows a key's effect in the frame after it.
+            captions.emplace_back(*step.keys ? frame + 1 : frame, step.caption);
+            frame += DEMO_GAP;
+        }
+        text = true;
+    } else {
+        try {
+            script = emu::parse_key_script(keys_text);
+        } catch (const std::invalid_argument &e) {
+            fail(e.what());
+        }
+    }
+    if (frames < 0) {
+        uint64_t last = 0;
+        for (const emu::KeyEvent &e : script)
+            last = std::max(last, e.frame + e.duration);
+        frames = (long)last + 20;
+    }
+    if (!png_dir.empty())
+        std::filesystem::create_directories(png_dir);
+
+    try {
+        emu::Session session(image, cart, font);
+        std::array<std::string, emu::TEXT_ROWS> shown{};
+        size_t next_caption = 0;
+        for (long f = 0; f < frames; ++f) {
+            const uint16_t keys = emu::keys_at(script, (uint64_t)f);
+            session.run_frame(keys);
+            if (busy)
+                std::printf("frame %5ld keys %03x busy %7llu%s\n", f, keys,
+                            (unsigned long long)session.last_frame_busy_cycles(),
+                            session.last_frame_waited() ? "" : " (still busy)");
+            if (bus_log) {
+                for (const emu::BusAccess &b : session.gpio_accesses())
+                    std::printf("%12llu %s %c %04x%s\n", (unsigned long long)b.cycle,
+                                register_name(b.address & ~1u), b.write ? 'W' : 'R', b.value,
+                                b.width == 16 ? "" : b.width == 8 ? " (8-bit)" : " (32-bit)");
+                session.clear_gpio_accesses();
+            }
+            // The first frame is short: the picture above line 126 is not drawn yet.
+            if (f == 0)
+                continue;
+            const auto rows = session.screen_text();
+            const bool changed = rows != shown;
+            const bool captioned = next_caption < captions.size() && captions[next_caption].first == (uint64_t)f;
+            if (captioned || (!demo && changed)) {
+                if (text) {
+                    std::cout << "\n" << (captioned ? captions[next_caption].second : "Frame " + std::to_string(f))
+                              << " (frame " << f << ")\n";
+                    print_screen(rows);
+                }
+                if (!png_dir.empty()) {
+                    char name[32];
+                    std::snprintf(name, sizeof(name), "/frame-%05ld.png", f);
+                    if (!session.write_png(png_dir + name))
+                        fail("cannot write " + png_dir + name);
+                }
+                shown = rows;
+            }
+            if (captioned)
+                ++next_caption;
+        }
+        if (!png_dir.empty() && text)
+            std::cout << "\nScreens written to " << png_dir << "/\n";
+    } catch (const emu::SessionError &e) {
+        std::cerr << "kestrin-emu: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,354 @@
+/* mGBA's layout of struct mCore depends on the flags it was built with:
+ * flags.h must come before every other header of the library. */
+#include <mgba/flags.h>
+
+#include <mgba/core/core.h>
+#include <mgba/core/log.h>
+#include <mgba/core/timing.h>
+#include <mgba/internal/arm/arm.h>
+#include <mgba/internal/arm/isa-inlines.h>
+#include <mgba/internal/gba/gba.h>
+#include <mgba/internal/gba/overrides.h>
+#include <mgba/internal/gba/video.h>
+#include <mgba-util/vfs.h>
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "mgba_core.h"
+
+enum {
+    MULTIBOOT_ENTRY = 0x020000C0,
+    MULTIBOOT_MAX = 256 * 1024,
+    BIOS_END = 0x00004000,
+    SWI_VBLANK_INTR_WAIT = 0x05,
+    /* An ARM-state SWI carries the BIOS call number in bits 16-23. */
+    SWI_ARM_SHIFT = 16,
+    MAX_CORES = 16,
+};
+
+struct kemu_core {
+    struct mCore *core;
+    struct GBA *gba;
+    struct ARMCore *cpu;
+    struct kemu_hooks hooks;
+    struct mCoreCallbacks callbacks;
+    uint32_t pixels[KEMU_SCREEN_WIDTH * KEMU_SCREEN_HEIGHT];
+
+    struct ARMMemory bus; /* the library's own memory functions */
+    void (*swi16)(struct ARMCore *, int);
+    void (*swi32)(struct ARMCore *, int);
+    bool in_swi32;
+};
+
+/* The library's callbacks get only the CPU; this finds the core it belongs to. */
+static struct kemu_core *g_cores[MAX_CORES];
+
+static struct kemu_core *find_core(struct ARMCore *cpu)
+{
+    for (int i = 0; i < MAX_CORES; ++i)
+        if (g_cores[i] && g_cores[i]->cpu == cpu)
+            return g_cores[i];
+    return NULL;
+}
+
+/* ---- logging: the library prints every message, debug included, unless a
+ * logger filters them ---- */
+
+static int g_log_levels = mLOG_FATAL;
+
+static void log_message(struct mLogger *logger, int category, enum mLogLevel level, const char *format,
+                        va_list args)
+{
+    (void)logger;
+    if (!(level & g_log_levels))
+        return;
+    fprintf(stderr, "mgba %s: ", mLogCategoryName(category));
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+}
+
+static struct mLogger g_logger = {.log = log_message, .filter = NULL};
+
+void kemu_show_warnings(bool on)
+{
+    g_log_levels = mLOG_FATAL | (on ? mLOG_ERROR | mLOG_WARN | mLOG_GAME_ERROR : 0);
+}
+
+/* ---- time ---- */
+
+static uint64_t now(const struct kemu_core *k)
+{
+    return mTimingGlobalTime(&k->gba->timing);
+}
+
+/* ---- the bus ---- */
+
+static bool touches_gpio(uint32_t address, unsigned width)
+{
+    const uint32_t last = address + width / 8 - 1;
+    return last >= KEMU_GPIO_FIRST && address <= KEMU_GPIO_LAST;
+}
+
+static void report(struct kemu_core *k, uint32_t address, unsigned width, bool write, uint32_t *value)
+{
+    if (k->hooks.gpio)
+        k->hooks.gpio(k->hooks.context, now(k), address, width, write, value);
+}
+
+static uint32_t hook_load32(struct ARMCore *cpu, uint32_t address, int *cycles)
+{
+    struct kemu_core *k = find_core(cpu);
+    uint32_t value = k->bus.load32(cpu, address, cycles);
+    if (touches_gpio(address & ~3u, 32))
+        report(k, address, 32, false, &value);
+    return value;
+}
+
+static uint32_t hook_load16(struct ARMCore *cpu, uint32_t address, int *cycles)
+{
+    struct kemu_core *k = find_core(cpu);
+    uint32_t value = k->bus.load16(cpu, address, cycles);
+    if (touches_gpio(address & ~1u, 16))
+        report(k, address, 16, false, &value);
+    return value;
+}
+
+static uint32_t hook_load8(struct ARMCore *cpu, uint32_t address, int *cycles)
+{
+    struct kemu_core *k = find_core(cpu);
+    uint32_t value = k->bus.load8(cpu, address, cycles);
+    if (touches_gpio(address, 8))
+        report(k, address, 8, false, &value);
+    return value;
+}
+
+static void hook_store32(struct ARMCore *cpu, uint32_t address, int32_t value, int *cycles)
+{
+    struct kemu_core *k = find_core(cpu);
+    if (touches_gpio(address & ~3u, 32)) {
+        uint32_t v = (uint32_t)value;
+        report(k, address, 32, true, &v);
+    }
+    k->bus.store32(cpu, address, value, cycles);
+}
+
+static void hook_store16(struct ARMCore *cpu, uint32_t address, int16_t value, int *cycles)
+{
+    struct kemu_core *k = find_core(cpu);
+    if (touches_gpio(address & ~1u, 16)) {
+        uint32_t v = (uint16_t)value;
+        report(k, address, 16, true, &v);
+    }
+    k->bus.store16(cpu, address, value, cycles);
+}
+
+static void hook_store8(struct ARMCore *cpu, uint32_t address, int8_t value, int *cycles)
+{
+    struct kemu_core *k = find_core(cpu);
+    if (touches_gpio(address, 8)) {
+        uint32_t v = (uint8_t)value;
+        report(k, address, 8, true, &v);
+    }
+    k->bus.store8(cpu, address, value, cycles);
+}
+
+/* ---- the BIOS wait ---- */
+
+/* The HLE BIOS raises SWIs of its own while it serves one; only a call from
+ * outside the BIOS is the program's. */
+static void note_swi(struct kemu_core *k, int number)
+{
+    if (number == SWI_VBLANK_INTR_WAIT && (uint32_t)k->cpu->gprs[ARM_PC] >= BIOS_END &&
+        k->hooks.vblank_wait)
+        k->hooks.vblank_wait(k->hooks.context, now(k));
+}
+
+static void hook_swi16(struct ARMCore *cpu, int immediate)
+{
+    struct kemu_core *k = find_core(cpu);
+    if (!k->in_swi32)
+        note_swi(k, immediate);
+    k->swi16(cpu, immediate);
+}
+
+static void hook_swi32(struct ARMCore *cpu, int immediate)
+{
+    struct kemu_core *k = find_core(cpu);
+    note_swi(k, immediate >> SWI_ARM_SHIFT);
+    k->in_swi32 = true;
+    k->swi32(cpu, immediate);
+    k->in_swi32 = false;
+}
+
+/* The library calls this from the event that starts line 160, possibly some
+ * cycles late; the event has already been rescheduled one HDraw ahead. */
+static void frame_ended(void *context)
+{
+    struct kemu_core *k = context;
+    const uint32_t start = k->gba->video.event.when - VIDEO_HDRAW_LENGTH;
+    const uint32_t late = (uint32_t)mTimingCurrentTime(&k->gba->timing) - start;
+    if (k->hooks.vblank_start)
+        k->hooks.vblank_start(k->hooks.context, now(k) - late);
+}
+
+static void install_hooks(struct kemu_core *k)
+{
+    struct ARMMemory *m = &k->cpu->memory;
+    if (m->store16 != hook_store16) {
+        k->bus = *m;
+        m->load32 = hook_load32;
+        m->load16 = hook_load16;
+        m->load8 = hook_load8;
+        m->store32 = hook_store32;
+        m->store16 = hook_store16;
+        m->store8 = hook_store8;
+    }
+    if (k->cpu->irqh.swi16 != hook_swi16) {
+        k->swi16 = k->cpu->irqh.swi16;
+        k->swi32 = k->cpu->irqh.swi32;
+        k->cpu->irqh.swi16 = hook_swi16;
+        k->cpu->irqh.swi32 = hook_swi32;
+    }
+}
+
+/* After the reset: the cartridge's hardware, the image in EWRAM and the CPU
+ * at the multiboot entry. */
+static void boot(struct kemu_core *k, const struct kemu_setup *setup)
+{
+    struct GBA *gba = k->gba;
+
+    /* A reset re-applies the library's per-game settings (which also set
+     * vbaBugCompat), so the cartridge's own come after it. */
+    if (setup->rom) {
+        struct GBACartridgeOverride override;
+        memset(&override, 0, sizeof(override));
+        memcpy(override.id, setup->rom + 0xAC, sizeof(override.id));
+        override.savetype = SAVEDATA_AUTODETECT;
+        override.hardware = setup->mgba_rtc ? HW_RTC : HW_NONE;
+        override.idleLoop = IDLE_LOOP_NONE;
+        override.mirroring = false;
+        override.vbaBugCompat = setup->vba_bug_compat;
+        GBAOverrideApply(gba, &override);
+        if (setup->mgba_rtc)
+            gba->memory.hw.rtc.control = setup->rtc_status;
+    } else {
+        gba->vbaBugCompat = setup->vba_bug_compat;
+    }
+    gba->idleOptimization = IDLE_LOOP_IGNORE;
+
+    /* The BIOS-skip start sets up the video as the BIOS leaves it; with a
+     * cartridge present it would then jump to the cartridge. */
+    GBASkipBIOS(gba);
+    /* The reset cleared work RAM. */
+    memcpy(gba->memory.wram, setup->image, setup->image_size);
+    struct ARMCore *cpu = k->cpu;
+    _ARMSetMode(cpu, MODE_ARM);
+    cpu->gprs[ARM_PC] = MULTIBOOT_ENTRY;
+    ARMWritePC(cpu);
+
+    install_hooks(k);
+}
+
+struct kemu_core *kemu_create(const struct kemu_setup *setup, const struct kemu_hooks *hooks, char *error,
+                              size_t error_size)
+{
+    if (!setup->image || setup->image_size < 0xC4 || setup->image_size > MULTIBOOT_MAX) {
+        snprintf(error, error_size, "a multiboot image is 0xC4 bytes to 256 KiB; this one is %zu",
+                 setup->image_size);
+        return NULL;
+    }
+    int slot = -1;
+    for (int i = 0; i < MAX_CORES && slot < 0; ++i)
+        if (!g_cores[i])
+            slot = i;
+    if (slot < 0) {
+        snprintf(error, error_size, "too many emulator sessions at once");
+        return NULL;
+    }
+    mLogSetDefaultLogger(&g_logger);
+
+    struct kemu_core *k = calloc(1, sizeof(*k));
+    if (!k) {
+        snprintf(error, error_size, "out of memory");
+        return NULL;
+    }
+    k->hooks = *hooks;
+    k->core = mCoreCreate(mPLATFORM_GBA);
+    if (!k->core || !k->core->init(k->core)) {
+        snprintf(error, error_size, "mGBA could not create a GBA core");
+        free(k);
+        return NULL;
+    }
+    struct mCore *core = k->core;
+    mCoreInitConfig(core, NULL);
+    core->opts.useBios = false; /* the library's HLE BIOS */
+    core->opts.skipBios = true;
+    core->setVideoBuffer(core, (color_t *)k->pixels, KEMU_SCREEN_WIDTH);
+    k->gba = core->board;
+    k->cpu = core->cpu;
+
+    if (setup->rom) {
+        struct VFile *vf = VFileFromMemory(setup->rom, setup->rom_size);
+        if (!vf || !core->loadROM(core, vf)) {
+            snprintf(error, error_size, "mGBA did not take the cartridge ROM");
+            if (vf)
+                vf->close(vf);
+            core->deinit(core);
+            free(k);
+            return NULL;
+        }
+    }
+    if (setup->rtc_fixed) {
+        core->rtc.override = RTC_FIXED;
+        core->rtc.value = setup->rtc_fixed_ms;
+    }
+
+    k->callbacks.context = k;
+    k->callbacks.videoFrameEnded = frame_ended;
+    core->addCoreCallbacks(core, &k->callbacks);
+
+    g_cores[slot] = k;
+    core->reset(core);
+    boot(k, setup);
+    return k;
+}
+
+void kemu_destroy(struct kemu_core *k)
+{
+    if (!k)
+        return;
+    for (int i = 0; i < MAX_CORES; ++i)
+        if (g_cores[i] == k)
+            g_cores[i] = NULL;
+    mCoreConfigDeinit(&k->core->config);
+    k->core->deinit(k->core);
+    free(k);
+}
+
+void kemu_set_keys(struct kemu_core *k, uint16_t keys)
+{
+    k->core->setKeys(k->core, keys);
+}
+
+void kemu_run_frame(struct kemu_core *k)
+{
+    k->core->runFrame(k->core);
+}
+
+const uint32_t *kemu_pixels(const struct kemu_core *k)
+{
+    return k->pixels;
+}
+
+uint64_t kemu_cycles(const struct kemu_core *k)
+{
+    return now(k);
+}
+
+uint8_t kemu_mgba_rtc_status(const struct kemu_core *k)
+{
+    return (k->gba->memory.hw.devices & HW_RTC) ? k->gba->memory.hw.rtc.control : 0;
+}

@@ -1,0 +1,76 @@
+/* The emulator tool's only contact with mGBA's internals, kept in C because
+ * some of the library's inline headers do not compile as C++.
+ *
+ * One core: a multiboot image in EWRAM started at its multiboot entry, a
+ * cartridge in the slot (or none), and hooks on the CPU's view of the
+ * cartridge GPIO port and of the BIOS wait. */
+#ifndef KESTRIN_EMU_MGBA_CORE_H
+#define KESTRIN_EMU_MGBA_CORE_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    KEMU_SCREEN_WIDTH = 240,
+    KEMU_SCREEN_HEIGHT = 160,
+    KEMU_GPIO_FIRST = 0x080000C4, /* data */
+    KEMU_GPIO_LAST = 0x080000C9,  /* last byte of the control register */
+};
+
+struct kemu_hooks {
+    void *context;
+    /* Every CPU access that touches KEMU_GPIO_FIRST..KEMU_GPIO_LAST, in
+     * order. width is 8, 16 or 32; cycle is the emulator's, at the start of
+     * the instruction. For a read, *value holds what the emulated bus gave
+     * and may be replaced; the CPU then sees the replacement. */
+    void (*gpio)(void *context, uint64_t cycle, uint32_t address, unsigned width, bool write,
+                 uint32_t *value);
+    /* VBlankIntrWait called by the program (not the BIOS's own SWIs). */
+    void (*vblank_wait)(void *context, uint64_t cycle);
+    /* The exact cycle at which a vertical blank began. */
+    void (*vblank_start)(void *context, uint64_t cycle);
+};
+
+struct kemu_setup {
+    const uint8_t *image; /* the multiboot image, at most 256 KiB */
+    size_t image_size;
+    uint8_t *rom; /* the cartridge ROM, writable, outliving the core; NULL: empty slot */
+    size_t rom_size;
+    bool mgba_rtc;       /* give the cartridge mGBA's own GPIO port and clock */
+    bool vba_bug_compat; /* mGBA's port mode where data writes drive every pin */
+    bool rtc_fixed;      /* mGBA's clock shows rtc_fixed_ms; otherwise host time */
+    int64_t rtc_fixed_ms;
+    uint8_t rtc_status; /* mGBA's clock status register */
+};
+
+struct kemu_core;
+
+/* NULL on failure, with a message in error. */
+struct kemu_core *kemu_create(const struct kemu_setup *setup, const struct kemu_hooks *hooks,
+                              char *error, size_t error_size);
+void kemu_destroy(struct kemu_core *core);
+
+void kemu_set_keys(struct kemu_core *core, uint16_t keys);
+/* Runs up to the start of the next vertical blank. */
+void kemu_run_frame(struct kemu_core *core);
+/* 240 x 160 pixels, 0x00BBGGRR. */
+const uint32_t *kemu_pixels(const struct kemu_core *core);
+/* Cycles since the reset. */
+uint64_t kemu_cycles(const struct kemu_core *core);
+/* mGBA's clock status register (0 without mGBA's clock). */
+uint8_t kemu_mgba_rtc_status(const struct kemu_core *core);
+
+/* mGBA's messages on standard error: fatal ones only, or with warnings
+ * and errors (the program's own bus faults among them) too. */
+void kemu_show_warnings(bool on);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
