@@ -1,0 +1,86 @@
+// The host build: the program's own main, frame by frame, with the simulated
+// chip behind the simulated GPIO port.
+#include <utility>
+
+#include "host_platform.h"
+#include "rig.h"
+
+namespace robustness {
+
+namespace {
+
+// A frame of the console's display lasts 280896 cycles at 16.78 MHz.
+constexpr int64_t MICROSECONDS_PER_FRAME = 16743;
+
+PortRegister port_register(host::Gpio reg)
+{
+    switch (reg) {
+    case host::Gpio::Data:
+        return PortRegister::Data;
+    case host::Gpio::Direction:
+        return PortRegister::Direction;
+    case host::Gpio::Control:
+        break;
+    }
+    return PortRegister::Control;
+}
+
+class HostRig : public Rig {
+public:
+    const char *name() const override { return "host"; }
+
+    void run(const CartSpec &cart, const Keys &keys, const OnFrame &on_frame) override
+    {
+        chip_model::ClockChipModel chip;
+        long frame_now = 0;
+        chip.set_status(cart.status);  // first: it says how the hour byte reads
+        chip.set_datetime(cart.datetime);
+        chip.set_time_source([&frame_now] { return frame_now * MICROSECONDS_PER_FRAME / 1000; });
+        chip.set_reply_filter(cart.filter);
+        chip_model::CartGpioPort port(&chip);
+        if (cart.present)
+            host::insert_cartridge(cart.title, &port);
+        else
+            host::remove_cartridge();
+
+        FrameResult result;
+        host::set_keys(keys(0));
+        host::run([&](int frame) {
+            std::vector<host::GpioAccess> &log = host::gpio_log();
+            result.accesses.clear();
+            for (const host::GpioAccess &a : log)
+                result.accesses.push_back({port_register(a.reg), a.write, a.value});
+            // Kept empty, so that a long run does not pile up its history.
+            log.clear();
+            host::title_reads().clear();
+            chip.clear_transfers();
+
+            const std::array<std::string, CONSOLE_HEIGHT> rows = host::screen();
+            for (size_t r = 0; r < rows.size(); ++r)
+                result.screen[r] = rows[r];
+            if (!on_frame(frame, result))
+                throw host::EndOfRun{};
+            frame_now = frame + 1;
+            host::set_keys(keys(frame + 1));
+        });
+        host::remove_cartridge();
+        host::set_keys(0);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Rig> make_host_rig()
+{
+    return std::make_unique<HostRig>();
+}
+
+std::array<uint8_t, 12> title_bytes(const std::string &text)
+{
+    std::array<uint8_t, 12> t{};
+    for (size_t i = 0; i < t.size() && i < text.size(); ++i)
+        t[i] = (uint8_t)text[i];
+    return t;
+}
+
+}  // namespace robustness

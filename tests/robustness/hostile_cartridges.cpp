@@ -1,0 +1,413 @@
+#include "hostile_cartridges.h"
+
+namespace robustness {
+
+namespace {
+
+using chip_model::ClockChipModel;
+using chip_model::DateTime;
+
+// ---- what the chip answers ----
+
+// Every status read gets `status`, every date-time read `bcd`, whatever the
+// chip's own registers hold.
+ClockChipModel::ReplyFilter answer(uint8_t status, const DateTime &bcd)
+{
+    return [status, bcd](uint8_t command, std::vector<uint8_t> &reply) {
+        if (command == CMD_STATUS_READ)
+            reply = {status};
+        else if (command == CMD_DATETIME_READ)
+            reply.assign(bcd.begin(), bcd.end());
+    };
+}
+
+// Every byte of every reply is `byte`.
+ClockChipModel::ReplyFilter answer_all(uint8_t byte)
+{
+    return [byte](uint8_t, std::vector<uint8_t> &reply) {
+        for (uint8_t &b : reply)
+            b = byte;
+    };
+}
+
+CartSpec cart(const std::string &title, ClockChipModel::ReplyFilter filter = nullptr)
+{
+    CartSpec c;
+    c.title = title_bytes(title);
+    c.filter = std::move(filter);
+    return c;
+}
+
+CartSpec cart_bytes(const std::array<uint8_t, 12> &title)
+{
+    CartSpec c;
+    c.title = title;
+    return c;
+}
+
+CartSpec empty_slot()
+{
+    CartSpec c;
+    c.present = false;
+    return c;
+}
+
+// ---- the screens, their changing lines given as text ----
+
+struct Flags {
+    const char *line1, *line2;
+};
+const Flags FLAGS_24H{" Power: 0  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"};
+const Flags FLAGS_NONE{" Power: 0  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 0"};
+const Flags FLAGS_ALL{" Power: 1  12/24: 1  IntAE: 1", " IntME: 1  IntFE: 1"};
+
+const char *const RULE = " ----------------------------";
+
+Expect info(const char *title_row, const char *date, const char *time, Flags flags = FLAGS_24H)
+{
+    return {Expect::Exactly,
+            screen_of({"", " Kestrin", RULE, "", " Cart Inserted is:", title_row, "",
+                       " Current date is:", date, " Current time is:", time, flags.line1, flags.line2,
+                       "", "", " Press START to refresh.", "", " Press SELECT to edit."})};
+}
+
+Expect info_power(const char *title_row, Flags flags)
+{
+    return {Expect::Exactly,
+            screen_of({"", " Kestrin", RULE, "", " Cart Inserted is:", title_row, "",
+                       " Power flag raised!", "", " Battery probably dead.", "", flags.line1,
+                       flags.line2, "", "", " Press START to refresh."})};
+}
+
+// The marker lines, per field in cursor order.
+const char *const DATE_MARKS[] = {"  --", "       --", "              --", "                       -",
+                                  "", "", ""};
+const char *const TIME_MARKS[] = {"", "", "", "", "  --", "       --", "            --"};
+
+Expect edit(const char *date, const char *time, int field)
+{
+    const char *d = DATE_MARKS[field], *t = TIME_MARKS[field];
+    return {Expect::Exactly,
+            screen_of({"", " Edit Real-Time Clock", RULE, "", " Date (dd/mm/yyyy)", "", d, date, d, "",
+                       " Time (hh:mm:ss)", "", t, time, t, "", " Press START to save to RTC."})};
+}
+
+Expect start_screen()
+{
+    return {Expect::StartScreen, {}};
+}
+
+Expect clock_updated()
+{
+    return {Expect::Exactly, screen_of({"", " Clock updated.", " Press START to continue."})};
+}
+
+Expect text(const char *rows)
+{
+    return {Expect::Exactly, screen_from_text(rows)};
+}
+
+// The chip's own answer at power-on in the title cases (see CartSpec).
+const char *const DATE = "   15/06/2024  wkday:  6";
+const char *const TIME = "   12:34:56";
+
+}  // namespace
+
+std::vector<HostileCase> hostile_cases()
+{
+    const uint16_t START = KEY_START, SELECT = KEY_SELECT, UP = KEY_UP, DOWN = KEY_DOWN,
+                   LEFT = KEY_LEFT, RIGHT = KEY_RIGHT;
+    std::vector<HostileCase> cases;
+
+    // An empty slot reads open bus: the title field gives 'P' then 0, and the
+    // data line reads high at every sample (status and record all 0xFF).
+    cases.push_back({"no_cartridge",
+                     empty_slot(),
+                     {{START, info_power("   P", FLAGS_ALL)},
+                      {START, info_power("   P", FLAGS_ALL)},
+                      {SELECT, info_power("   P", FLAGS_ALL)}},
+                     State::Main,
+                     {}});
+    // Before any START the status byte is 0, so SELECT opens the editor: it
+    // loads seven 0xFF bytes, shown clamped to two digits. Saving puts valid
+    // BCD on the bus, though no clock is there to take it.
+    cases.push_back({"no_cartridge_editor_then_save",
+                     empty_slot(),
+                     {{SELECT, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_DAY)},
+                      {UP, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_DAY)},
+                      {DOWN, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_DAY)},
+                      {RIGHT, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
+                      {DOWN, edit("  45 / 98 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
+                      {UP, edit("  45 / 01 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
+                      {START, clock_updated()}},
+                     State::Main,
+                     {{0x99, 0x01, 0x45, 0x99, 0x45, 0x99, 0x99}}});
+
+    cases.push_back({"chip_answers_all_ones",
+                     cart("POKEMON EMER", answer_all(0xFF)),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {SELECT, info_power("   POKEMON EMER", FLAGS_ALL)}},
+                     State::Main,
+                     {}});
+    // The editor's load leaves its status byte (power flag set) behind: after
+    // a cancel SELECT no longer opens the editor.
+    cases.push_back({"chip_answers_all_ones_editor_first",
+                     cart("POKEMON EMER", answer_all(0xFF)),
+                     {{SELECT, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_DAY)},
+                      {SELECT, start_screen()},
+                      {SELECT, start_screen()},
+                      {START, info_power("   POKEMON EMER", FLAGS_ALL)}},
+                     State::Main,
+                     {}});
+    // All zeros: day 0 is the mark for "not loaded", so every frame of the
+    // editor loads again and undoes the change of the frame before, until UP
+    // lifts the day to 1 (even with month 0, which has no length).
+    cases.push_back({"chip_answers_all_zeros",
+                     cart("POKEMON EMER", answer_all(0x00)),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},  // the first opening is not seen
+                      {START, info("   POKEMON EMER", "   00/00/2000  wkday:  0", "   00:00:00", FLAGS_NONE)},
+                      {SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_MONTH)},
+                      {UP, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_MONTH)},
+                      {LEFT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
+                      {DOWN, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
+                      {UP, edit("  01 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+
+    // Digits above 9 count with their value on the information screen; the
+    // editor keeps what fits in two digits and clamps the rest to 99.
+    cases.push_back({"bad_low_digit_in_every_field",
+                     cart("POKEMON EMER", answer(0x40, {0x9A, 0x1B, 0x2C, 0x0D, 0x1E, 0x5F, 0x4A})),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", "   32/21/2100  wkday:  13", "   24:65:50")},
+                      {SELECT, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
+                      {UP, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
+                      {RIGHT, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_MONTH)},
+                      {DOWN, edit("  32 / 20 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_MONTH)},
+                      {UP, edit("  32 / 01 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_MONTH)},
+                      {LEFT, edit("  32 / 01 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
+                      {DOWN, edit("  31 / 01 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+    // The day and hour lose their flag bits before their high digit counts,
+    // so only the other five can show three digits.
+    cases.push_back({"bad_high_digit_in_every_field_then_save",
+                     cart("POKEMON EMER", answer(0x40, {0xA5, 0xC1, 0xF9, 0xE0, 0xF9, 0xB2, 0xF0})),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", "   39/121/2105  wkday:  140", "   39:112:150")},
+                      {SELECT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_DAY)},
+                      {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_MONTH)},
+                      {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_YEAR)},
+                      {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_WEEKDAY)},
+                      {UP, edit("  39 / 99 / 2099  wkd: 0", "  39 : 99 : 99", FIELD_WEEKDAY)},
+                      {START, clock_updated()}},
+                     State::Main,
+                     {{0x99, 0x99, 0x39, 0x00, 0x39, 0x99, 0x99}}});
+
+    // Flag bits 7-6 of day and hour are not digits, and a save does not
+    // write them back.
+    cases.push_back({"day_and_hour_with_bits_7_6_set_then_save",
+                     cart("POKEMON EMER", answer(0x40, {0x24, 0x12, 0xF1, 0x06, 0xE3, 0x59, 0x58})),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", "   31/12/2024  wkday:  6", "   23:59:58")},
+                      {SELECT, edit("  31 / 12 / 2024  wkd: 6", "  23 : 59 : 58", FIELD_DAY)},
+                      {UP, edit("  01 / 12 / 2024  wkd: 6", "  23 : 59 : 58", FIELD_DAY)},
+                      {START, clock_updated()}},
+                     State::Main,
+                     {{0x24, 0x12, 0x01, 0x06, 0x23, 0x59, 0x58}}});
+    cases.push_back({"day_with_bit_6_hour_with_bit_7",
+                     cart("POKEMON EMER", answer(0x40, {0x23, 0x02, 0x45, 0x03, 0x92, 0x00, 0x09})),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", "   05/02/2023  wkday:  3", "   12:00:09")},
+                      {SELECT, edit("  05 / 02 / 2023  wkd: 3", "  12 : 00 : 09", FIELD_DAY)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+
+    // Month 0: the day keys do nothing; DOWN on the month gives 12. After a
+    // refresh the editor loads month 0 again, at the field it was left on,
+    // and UP gives 1.
+    cases.push_back({"month_0",
+                     cart("POKEMON EMER", answer(0x40, {0x24, 0x00, 0x15, 0x03, 0x10, 0x20, 0x30})),
+                     {{SELECT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY)},
+                      {UP, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY)},
+                      {DOWN, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY)},
+                      {RIGHT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH)},
+                      {DOWN, edit("  15 / 12 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH)},
+                      {SELECT, start_screen()},
+                      {START, info("   POKEMON EMER", "   15/00/2024  wkday:  3", "   10:20:30")},
+                      {SELECT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH)},
+                      {UP, edit("  15 / 01 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+    // Months 13 to 15: no length, so the day keys do nothing; UP on the
+    // month gives 1 and DOWN takes it one step down.
+    cases.push_back({"month_13",
+                     cart("POKEMON EMER", answer(0x40, {0x24, 0x13, 0x31, 0x01, 0x08, 0x00, 0x00})),
+                     {{SELECT, edit("  31 / 13 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {DOWN, edit("  31 / 13 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  31 / 13 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {UP, edit("  31 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {LEFT, edit("  31 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {DOWN, edit("  30 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+    cases.push_back({"month_14",
+                     cart("POKEMON EMER", answer(0x40, {0x24, 0x14, 0x10, 0x01, 0x08, 0x00, 0x00})),
+                     {{SELECT, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {UP, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {DOWN, edit("  10 / 13 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {DOWN, edit("  10 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+    cases.push_back({"month_15",
+                     cart("POKEMON EMER", answer(0x40, {0x24, 0x15, 0x10, 0x01, 0x08, 0x00, 0x00})),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", "   10/15/2024  wkday:  1", "   08:00:00")},
+                      {SELECT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {UP, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {UP, edit("  10 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+    // 0x0F is 15 with a digit that is not BCD.
+    cases.push_back({"month_0x0F",
+                     cart("POKEMON EMER", answer(0x40, {0x24, 0x0F, 0x10, 0x01, 0x08, 0x00, 0x00})),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", "   10/15/2024  wkday:  1", "   08:00:00")},
+                      {SELECT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {DOWN, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+
+    // Day 0: every editor frame loads again, so a change to another field is
+    // undone at once; DOWN on the day gives the month's length (April: 30)
+    // and ends the loading. After a refresh it loads day 0 again, and UP
+    // gives 1; that record is saved.
+    cases.push_back({"day_0_reloads_until_the_day_is_set",
+                     cart("POKEMON EMER", answer(0x40, {0x24, 0x04, 0x00, 0x02, 0x08, 0x30, 0x00})),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", "   00/04/2024  wkday:  2", "   08:30:00")},
+                      {SELECT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
+                      {UP, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
+                      {LEFT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
+                      {DOWN, edit("  30 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  30 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
+                      {UP, edit("  30 / 05 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
+                      {SELECT, start_screen()},
+                      {START, info("   POKEMON EMER", "   00/04/2024  wkday:  2", "   08:30:00")},
+                      {SELECT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
+                      {LEFT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
+                      {UP, edit("  01 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
+                      {START, clock_updated()}},
+                     State::Main,
+                     {{0x24, 0x04, 0x01, 0x02, 0x08, 0x30, 0x00}}});
+    // Only the flag bits set: still day 0 once they are cleared.
+    cases.push_back({"day_0xC0_is_day_0",
+                     cart("POKEMON EMER", answer(0x40, {0x99, 0x12, 0xC0, 0x06, 0x23, 0x59, 0x59})),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", "   00/12/2099  wkday:  6", "   23:59:59")},
+                      {SELECT, edit("  00 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
+                      {UP, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+
+    // ---- titles (the chip answers its own, valid date and time) ----
+    cases.push_back({"title_of_12_printable_characters",
+                     cart("POKEMON EMER"),
+                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
+                      {START, info("   POKEMON EMER", DATE, TIME)}},
+                     State::Main,
+                     {}});
+    // A 0 byte ends the title, wherever it stands.
+    cases.push_back({"title_with_0_bytes",
+                     cart_bytes({'P', 'O', 'K', 0, 'E', 'M', 'O', 'N', 0, 0, 'R', 'S'}),
+                     {{START, info_power("   POK", FLAGS_ALL)}, {START, info("   POK", DATE, TIME)}},
+                     State::Main,
+                     {}});
+    cases.push_back({"title_starting_with_a_0_byte",
+                     cart_bytes({0, 'P', 'O', 'K', 'E', 'M', 'O', 'N', ' ', 'R', 'U', 'B'}),
+                     {{START, info_power("   ", FLAGS_ALL)}, {START, info("   ", DATE, TIME)}},
+                     State::Main,
+                     {}});
+    // Bytes 10 to 13 each start a new line: the lines below move down four
+    // rows; the power warning still fits, the date and time make the screen
+    // scroll up by two. The editor clears it all.
+    cases.push_back({"title_with_line_feed_bytes_10_to_13",
+                     cart_bytes({'A', 'B', 10, 'C', 'D', 11, 'E', 'F', 12, 'G', 'H', 13}),
+                     {{START, text("\n"
+                                   " Kestrin\n"
+                                   " ----------------------------\n"
+                                   "\n"
+                                   " Cart Inserted is:\n"
+                                   "   AB\n"
+                                   "CD\n"
+                                   "EF\n"
+                                   "GH\n"
+                                   "\n"
+                                   "\n"
+                                   " Power flag raised!\n"
+                                   "\n"
+                                   " Battery probably dead.\n"
+                                   "\n"
+                                   " Power: 1  12/24: 1  IntAE: 1\n"
+                                   " IntME: 1  IntFE: 1\n"
+                                   "\n"
+                                   "\n"
+                                   " Press START to refresh.")},
+                      {START, text(" ----------------------------\n"
+                                   "\n"
+                                   " Cart Inserted is:\n"
+                                   "   AB\n"
+                                   "CD\n"
+                                   "EF\n"
+                                   "GH\n"
+                                   "\n"
+                                   "\n"
+                                   " Current date is:\n"
+                                   "   15/06/2024  wkday:  6\n"
+                                   " Current time is:\n"
+                                   "   12:34:56\n"
+                                   " Power: 0  12/24: 1  IntAE: 0\n"
+                                   " IntME: 0  IntFE: 0\n"
+                                   "\n"
+                                   "\n"
+                                   " Press START to refresh.\n"
+                                   "\n"
+                                   " Press SELECT to edit.")},
+                      {SELECT, edit("  15 / 06 / 2024  wkd: 6", "  12 : 34 : 56", FIELD_DAY)}},
+                     State::Edit,
+                     {},
+                     false});
+    // ESC from the title is drawn, never taken for the start of a clear.
+    cases.push_back({"title_with_escape_and_clear_sequence",
+                     cart_bytes({0x1B, '[', '2', 'J', 'P', 'O', 'K', 'E', 'M', 'O', 'N', 0x1B}),
+                     {{START, info_power("   \x7f[2JPOKEMON\x7f", FLAGS_ALL)},
+                      {START, info("   \x7f[2JPOKEMON\x7f", DATE, TIME)}},
+                     State::Main,
+                     {}});
+    // Bytes 0x80 and above, DEL and control bytes other than 10 to 13: one
+    // placeholder cell each.
+    cases.push_back({"title_with_bytes_0x80_and_above",
+                     cart_bytes({0x80, 0xFF, 'P', 0xE9, 0x7F, 0x01, 0x09, 0x1F, 'A', 0xA0, 0xC3, 0x9B}),
+                     {{START, info_power("   \x7f\x7fP\x7f\x7f\x7f\x7f\x7f" "A\x7f\x7f\x7f", FLAGS_ALL)},
+                      {START, info("   \x7f\x7fP\x7f\x7f\x7f\x7f\x7f" "A\x7f\x7f\x7f", DATE, TIME)}},
+                     State::Main,
+                     {}});
+    return cases;
+}
+
+}  // namespace robustness

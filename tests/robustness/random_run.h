@@ -1,0 +1,34 @@
+// Long random runs: random key presses, several at once and held ones
+// included, against a chip that answers valid values most of the time and
+// garbage sometimes, with every frame held to the front-end model.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "front_end_model.h"
+#include "rig.h"
+
+namespace robustness {
+
+struct RandomRunReport {
+    long frames = 0;  // frames run and checked
+    double seconds = 0;
+    bool ok = true;
+    std::string failure;  // with the seed, the frame and the last keys
+    FrontEndModel::Counts counts;
+    long replies = 0, garbled_status = 0, garbled_datetime = 0, edge_dates = 0;
+    uint64_t worst_busy_cycles = 0;
+    long worst_busy_frame = -1;
+};
+
+// Seed and length: the defaults, unless KESTRIN_SEED or KESTRIN_FRAMES say
+// otherwise (decimal, or hexadecimal with 0x).
+uint64_t run_seed();
+long run_frames(long default_frames);
+
+RandomRunReport random_run(Rig &rig, uint64_t seed, long frames);
+
+std::string summary(const char *rig_name, uint64_t seed, const RandomRunReport &report);
+
+}  // namespace robustness

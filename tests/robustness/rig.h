@@ -1,0 +1,56 @@
+// Where Kestrin runs for these tests: the host build against the simulated
+// chip, or the real image in the emulator. Both take the same cartridge and
+// report each frame the same way, so every test runs on either.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bus_decoder.h"
+#include "clock_chip_model.h"
+#include "screens.h"
+
+namespace robustness {
+
+struct CartSpec {
+    bool present = true;                // false: an empty slot, open bus
+    std::array<uint8_t, 12> title{};    // the header's title field
+    chip_model::DateTime datetime{0x24, 0x06, 0x15, 0x06, 0x12, 0x34, 0x56};  // at power-on
+    uint8_t status = chip_model::STATUS_24H;
+    // Alters the chip's replies (faults, garbage); null: its own answers.
+    chip_model::ClockChipModel::ReplyFilter filter;
+};
+
+struct FrameResult {
+    Screen screen;                     // after the frame
+    std::vector<PortAccess> accesses;  // the frame's GPIO port accesses, in order
+    uint64_t busy_cycles = 0;          // CPU cycles of work in the frame (emulator only)
+};
+
+class Rig {
+public:
+    virtual ~Rig() = default;
+    virtual const char *name() const = 0;
+    // Keys held in a frame, given its number (from 0).
+    using Keys = std::function<uint16_t(long frame)>;
+    // Sees each frame as it ends; false stops the run.
+    using OnFrame = std::function<bool(long frame, const FrameResult &result)>;
+    // Powers up with the cartridge in the slot and runs frames until on_frame
+    // says stop. The chip's clock runs with the frames (about 59.7 a second).
+    virtual void run(const CartSpec &cart, const Keys &keys, const OnFrame &on_frame) = 0;
+};
+
+std::unique_ptr<Rig> make_host_rig();
+// The emulator, when it is built in; null otherwise or when the image is
+// missing (then `why` says so).
+std::unique_ptr<Rig> make_emulator_rig(std::string *why);
+
+// Title bytes from text, padded with 0 bytes; text may hold any byte.
+std::array<uint8_t, 12> title_bytes(const std::string &text);
+
+}  // namespace robustness
