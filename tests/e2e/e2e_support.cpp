@@ -1,0 +1,217 @@
+#include "e2e_support.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+// The image and the font come from the build (CMake passes the paths); the
+// environment may point elsewhere.
+std::string path_from(const char *variable, const char *built)
+{
+    const char *env = std::getenv(variable);
+    return env && *env ? env : built;
+}
+
+// Frames from the reset to a standing start screen: the first frame is short
+// and the start-up runs into the second.
+constexpr int BOOT_FRAMES = 3;
+
+std::string hex(int v)
+{
+    std::ostringstream s;
+    s << std::hex << v;
+    return s.str();
+}
+
+}  // namespace
+
+std::string chip_name(const ::testing::TestParamInfo<Chip> &info)
+{
+    return info.param == Chip::Project ? "ProjectChip" : info.param == Chip::Mgba ? "MgbaClock" : "NoChip";
+}
+
+emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::DateTime &record,
+                         uint8_t status)
+{
+    emu::Cartridge cart;
+    cart.chip = chip;
+    cart.title = emu::make_title(title);
+    cart.datetime = record;
+    cart.status = status;
+    return cart;
+}
+
+Kestrin::Kestrin(const emu::Cartridge &cart)
+    : session_(path_from("KESTRIN_IMAGE", KESTRIN_IMAGE_PATH), cart,
+               path_from("KESTRIN_FONT", KESTRIN_FONT_PATH))
+{
+    session_.run_frames(BOOT_FRAMES);
+}
+
+Screen Kestrin::press(uint16_t keys)
+{
+    session_.run_frame(keys);
+    session_.run_frame(0);
+    return session_.screen_text();
+}
+
+Screen Kestrin::refresh_twice()
+{
+    press(KEY_START);
+    return press(KEY_START);
+}
+
+std::vector<emu::BusAccess> Kestrin::take_accesses()
+{
+    std::vector<emu::BusAccess> accesses = session_.gpio_accesses();
+    session_.clear_gpio_accesses();
+    return accesses;
+}
+
+// ---- screens ----
+
+Screen grid(const std::string &text)
+{
+    Screen screen;
+    screen.fill(std::string(emu::TEXT_COLUMNS, ' '));
+    size_t start = 0;
+    for (int row = 0; start < text.size(); ++row) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        EXPECT_LT(row, emu::TEXT_ROWS) << "grid has more than 20 rows";
+        EXPECT_LE(line.size(), (size_t)emu::TEXT_COLUMNS) << "grid row " << row << " is too long";
+        if (row < emu::TEXT_ROWS)
+            screen[row].replace(0, std::min(line.size(), (size_t)emu::TEXT_COLUMNS), line);
+        start = end + 1;
+    }
+    return screen;
+}
+
+std::string line(const Screen &screen, int row)
+{
+    const std::string &r = screen[row];
+    const size_t end = r.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : r.substr(0, end + 1);
+}
+
+std::string text(const Screen &screen)
+{
+    std::string out;
+    for (int row = 0; row < emu::TEXT_ROWS; ++row)
+        out += line(screen, row) + "\n";
+    return out;
+}
+
+// ---- GPIO accesses ----
+
+Accesses tokens(const std::vector<emu::BusAccess> &accesses)
+{
+    Accesses out;
+    for (const emu::BusAccess &a : accesses) {
+        std::string name;
+        switch (a.address) {
+        case emu::GPIO_DATA_ADDRESS: name = "data"; break;
+        case emu::GPIO_DIR_ADDRESS: name = "dir"; break;
+        case emu::GPIO_CTRL_ADDRESS: name = "ctrl"; break;
+        default: name = "addr" + hex((int)a.address); break;
+        }
+        if (a.width != 16)
+            name += "/" + std::to_string(a.width);
+        if (a.write)
+            out.push_back(name + "=" + hex(a.value));
+        else
+            out.push_back(name == "data" ? "read" : "read " + name);
+    }
+    return out;
+}
+
+Accesses ops(const std::string &text)
+{
+    Accesses out;
+    std::istringstream in(text);
+    std::string token;
+    while (in >> token)
+        out.push_back(token);
+    return out;
+}
+
+namespace {
+
+Accesses send_bit(int d)
+{
+    const std::string low = "data=" + std::to_string(4 + 2 * d);
+    return Accesses{low, low, low, "data=" + std::to_string(5 + 2 * d)};
+}
+
+}  // namespace
+
+Accesses send_command(uint8_t command)
+{
+    Accesses out;
+    for (int bit = 7; bit >= 0; --bit)
+        out = out + send_bit((command >> bit) & 1);
+    return out;
+}
+
+Accesses send_data(uint8_t byte)
+{
+    Accesses out;
+    for (int bit = 0; bit < 8; ++bit)
+        out = out + send_bit((byte >> bit) & 1);
+    return out;
+}
+
+Accesses receive_bytes(int n)
+{
+    Accesses out;
+    for (int i = 0; i < n * 8; ++i)
+        out = out + ops("data=4 data=4 data=4 data=4 data=4 data=5 read");
+    return out;
+}
+
+Accesses operator+(Accesses a, const Accesses &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+int count(const Accesses &accesses, bool writes)
+{
+    int n = 0;
+    for (const std::string &t : accesses)
+        n += (t.compare(0, 4, "read") != 0) == writes;
+    return n;
+}
+
+Accesses rtc_enable_accesses()
+{
+    return ops("ctrl=1 data=1 data=5 dir=7") + send_command(0x63) + ops("dir=5") + receive_bytes(1);
+}
+
+Accesses rtc_get_accesses()
+{
+    return ops("data=1 dir=7 data=1 data=5") + send_command(0x65) + ops("dir=5") + receive_bytes(4) +
+           ops("dir=5") + receive_bytes(3);
+}
+
+Accesses rtc_set_accesses(const chip_model::DateTime &record)
+{
+    Accesses out = ops("ctrl=1 data=1 data=5 dir=7") + send_command(0x64);
+    for (uint8_t b : record)
+        out = out + send_data(b);
+    return out;
+}
+
+chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second)
+{
+    using chip_model::to_bcd;
+    return chip_model::DateTime{to_bcd(year),   to_bcd(month),  to_bcd(day),   to_bcd(weekday),
+                                to_bcd(hour),   to_bcd(minute), to_bcd(second)};
+}
+
+}  // namespace e2e

@@ -1,0 +1,90 @@
+// Shared helpers of the end-to-end tests: Kestrin's real image in the
+// emulator with a virtual cartridge, keys pressed frame by frame, screens
+// written as grids and GPIO access sequences written as text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clock_chip_model.h"
+#include "emu_session.h"
+#include "platform/input.h"
+
+namespace e2e {
+
+using Chip = emu::Cartridge::Chip;
+using Screen = std::array<std::string, emu::TEXT_ROWS>;
+
+// The two independent models of the clock chip that the screens are checked
+// against.
+const Chip BOTH_CHIPS[] = {Chip::Project, Chip::Mgba};
+std::string chip_name(const ::testing::TestParamInfo<Chip> &info);
+
+// A cartridge with a clock that shows this BCD record (the weekday must be
+// the calendar's: mGBA's clock takes it from the calendar).
+emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::DateTime &bcd,
+                         uint8_t status = chip_model::STATUS_24H);
+
+// Kestrin booted to its start screen.
+class Kestrin {
+public:
+    explicit Kestrin(const emu::Cartridge &cart);
+
+    // One frame with these keys held, then one with none (so the same key
+    // can be pressed again, and the editor has drawn the key's effect).
+    // Returns the screen after both.
+    Screen press(uint16_t keys);
+    Screen screen() const { return session_.screen_text(); }
+    // START twice: the first refresh after power-on misses the status read
+    // (the chip does not see the first transfer's opening); the second one
+    // shows the clock.
+    Screen refresh_twice();
+
+    // The GPIO accesses since the last call (or the start), and forget them.
+    std::vector<emu::BusAccess> take_accesses();
+    emu::Session &session() { return session_; }
+
+private:
+    emu::Session session_;
+};
+
+// ---- screens ----
+// A grid from text, one line per row from row 0 (so a raw literal that
+// opens with a line feed has a blank row 0, as every screen of Kestrin
+// has), each padded with blanks to 30 columns, blank rows below to row 19.
+Screen grid(const std::string &text);
+// The screen as text, one line per row with trailing blanks cut, for
+// comparisons whose failure shows the two screens line by line.
+std::string text(const Screen &screen);
+// One row, trailing blanks cut.
+std::string line(const Screen &screen, int row);
+
+// ---- GPIO accesses as text ----
+// One token per access: "ctrl=1", "dir=7", "data=5", "read" (what a read
+// returned is not part of the sequence).
+using Accesses = std::vector<std::string>;
+Accesses tokens(const std::vector<emu::BusAccess> &accesses);
+Accesses ops(const std::string &text);  // "ctrl=1 data=1 data=5 dir=7"
+// The bit cells of a byte sent: for each bit d (in wire order), three
+// clock-low writes of 4 + 2d, then the clock-high write 5 + 2d.
+Accesses send_command(uint8_t command);  // most significant bit first
+Accesses send_data(uint8_t byte);        // least significant bit first
+// n bytes received: per bit, five clock-low writes of 4, the clock-high 5,
+// then the read.
+Accesses receive_bytes(int n);
+Accesses operator+(Accesses a, const Accesses &b);
+int count(const Accesses &accesses, bool writes);
+
+// The three clock operations as the bus must see them.
+Accesses rtc_enable_accesses();
+Accesses rtc_get_accesses();
+Accesses rtc_set_accesses(const chip_model::DateTime &bcd);
+
+// ---- the clock record ----
+chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second);
+
+}  // namespace e2e

@@ -1,0 +1,266 @@
+// The screens of the main state, on the real image, with each of the two
+// independent models of the clock chip: both must make Kestrin show the same.
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const chip_model::DateTime NEW_YEARS_EVE = bcd(24, 12, 31, 2, 23, 59, 58);  // a Tuesday
+
+const char START_SCREEN_ROWS_0_TO_16[] = R"(
+ Kestrin
+ ----------------------------
+
+ 1. Remove Flash Cart
+ 2. Insert PKMN R/S/E Cart
+ 3. Press START
+)";
+
+const char INFORMATION_SCREEN[] = R"(
+ Kestrin
+ ----------------------------
+
+ Cart Inserted is:
+   POKEMON EMER
+
+ Current date is:
+   31/12/2024  wkday:  2
+ Current time is:
+   23:59:58
+ Power: 0  12/24: 1  IntAE: 0
+ IntME: 0  IntFE: 0
+
+
+ Press START to refresh.
+
+ Press SELECT to edit.
+)";
+
+const char POWER_WARNING_SCREEN[] = R"(
+ Kestrin
+ ----------------------------
+
+ Cart Inserted is:
+   POKEMON EMER
+
+ Power flag raised!
+
+ Battery probably dead.
+
+ Power: 1  12/24: 1  IntAE: 0
+ IntME: 0  IntFE: 0
+
+
+ Press START to refresh.
+)";
+
+class MainScreens : public ::testing::TestWithParam<Chip> {
+protected:
+    emu::Cartridge cart(uint8_t status = chip_model::STATUS_24H) const
+    {
+        return cartridge(GetParam(), "POKEMON EMER", NEW_YEARS_EVE, status);
+    }
+};
+
+// The start screen's credit footer is the program's own wording; its layout
+// is fixed: two lines on rows 17 and 18, each one blank then under 29
+// characters of text.
+TEST_P(MainScreens, StartScreenStandsAfterStartUp)
+{
+    Kestrin k(cart());
+    const Screen s = k.screen();
+    Screen top = s;
+    for (int row = 17; row < emu::TEXT_ROWS; ++row)
+        top[row] = std::string(emu::TEXT_COLUMNS, ' ');
+    EXPECT_EQ(text(grid(START_SCREEN_ROWS_0_TO_16)), text(top));
+    for (int row : {17, 18}) {
+        const std::string credit = line(s, row);
+        ASSERT_GT(credit.size(), 1u) << "row " << row << " holds no credit text";
+        EXPECT_EQ(' ', credit[0]) << "row " << row;
+        EXPECT_LT(credit.size(), 29u) << "row " << row;
+    }
+    EXPECT_EQ(std::string(emu::TEXT_COLUMNS, ' '), s[19]);
+    EXPECT_TRUE(k.take_accesses().empty()) << "nothing touches the clock before START";
+}
+
+TEST_P(MainScreens, StartShowsTitleAndClock)
+{
+    Kestrin k(cart());
+    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh_twice()));
+}
+
+// Each case: the clock's date and time, and the two lines that show them.
+struct ClockCase {
+    const char *datetime;
+    const char *date_line;
+    const char *time_line;
+};
+
+TEST_P(MainScreens, DateAndTimeAreDecodedFromTheClock)
+{
+    const ClockCase cases[] = {
+        {"2000-01-01 00:00:00", "   01/01/2000  wkday:  6", "   00:00:00"},
+        {"2024-02-29 12:05:09", "   29/02/2024  wkday:  4", "   12:05:09"},
+        {"2099-10-17 09:41:30", "   17/10/2099  wkday:  6", "   09:41:30"},
+    };
+    for (const ClockCase &c : cases) {
+        SCOPED_TRACE(c.datetime);
+        Kestrin k(cartridge(GetParam(), "POKEMON EMER", emu::parse_datetime(c.datetime)));
+        const Screen s = k.refresh_twice();
+        EXPECT_EQ(c.date_line, line(s, 8));
+        EXPECT_EQ(c.time_line, line(s, 10));
+    }
+}
+
+TEST_P(MainScreens, PowerFlagHidesTheClockAndTheEditor)
+{
+    Kestrin k(cart(chip_model::STATUS_POWER | chip_model::STATUS_24H));
+    const Screen warning = k.refresh_twice();
+    EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(warning));
+
+    // SELECT does nothing: no editor is drawn in the frames after it, and the
+    // clock is not touched.
+    k.take_accesses();
+    k.press(KEY_SELECT);
+    k.session().run_frames(3);
+    EXPECT_EQ(text(warning), text(k.screen()));
+    EXPECT_TRUE(k.take_accesses().empty());
+}
+
+// The real chip clears the power flag when its status is read (the hardware
+// documentation says so, and the project's chip model follows it); mGBA
+// 0.10.1's model keeps it. So the refresh after the one that showed the
+// warning differs between the two, as it would between mGBA and a console.
+TEST_P(MainScreens, PowerFlagAfterItsFirstRead)
+{
+    Kestrin k(cart(chip_model::STATUS_POWER | chip_model::STATUS_24H));
+    k.refresh_twice();
+    const Screen third = k.press(KEY_START);
+    if (GetParam() == Chip::Project)
+        EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(third));
+    else
+        EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(third));
+}
+
+// The title bytes go to the console through "%s": a 0 byte ends the title, a
+// byte from 10 to 13 is a line feed, any other byte outside printable ASCII
+// shows as the placeholder glyph; an escape from the title never clears.
+TEST_P(MainScreens, TitleBytesAsTheConsoleShowsThem)
+{
+    struct TitleCase {
+        std::string title;
+        const char *shown;  // row 5
+    };
+    const TitleCase cases[] = {
+        {"ABCDEFGHIJKL", "   ABCDEFGHIJKL"},
+        {std::string("AB\0DEFGHIJKL", 12), "   AB"},
+        {std::string("\0BCDEFGHIJKL", 12), ""},
+        {"\x1b[2J  EMER", "   \x7f[2J  EMER"},
+        {"POKE\x80\x7f\x01MON", "   POKE\x7f\x7f\x7fMON"},
+    };
+    for (const TitleCase &c : cases) {
+        SCOPED_TRACE("row 5: " + std::string(c.shown));
+        Kestrin k(cartridge(GetParam(), c.title, NEW_YEARS_EVE));
+        Screen expected = grid(INFORMATION_SCREEN);
+        expected[5] = grid(std::string("\n\n\n\n\n") + c.shown)[5];
+        EXPECT_EQ(text(expected), text(k.refresh_twice()));
+    }
+}
+
+TEST_P(MainScreens, LineFeedInTheTitleMovesTheLinesBelowDown)
+{
+    for (char feed : {'\n', '\x0b', '\x0c', '\r'}) {
+        SCOPED_TRACE("byte " + std::to_string((int)feed));
+        Kestrin k(cartridge(GetParam(), std::string("POKE") + feed + "MON EME", NEW_YEARS_EVE));
+        EXPECT_EQ(text(grid(R"(
+ Kestrin
+ ----------------------------
+
+ Cart Inserted is:
+   POKE
+MON EME
+
+ Current date is:
+   31/12/2024  wkday:  2
+ Current time is:
+   23:59:58
+ Power: 0  12/24: 1  IntAE: 0
+ IntME: 0  IntFE: 0
+
+
+ Press START to refresh.
+
+ Press SELECT to edit.
+)")),
+                  text(k.refresh_twice()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChips, MainScreens, ::testing::ValuesIn(BOTH_CHIPS), chip_name);
+
+// Bits 6-7 of the day and hour bytes are flags, not digits; the other bytes
+// are decoded whole. Only the project's chip can send such bytes (mGBA's
+// model makes its record from the host calendar).
+TEST(ClockBytes, DecodedAsTheInformationScreenShowsThem)
+{
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", NEW_YEARS_EVE));
+    k.session().project_chip()->set_reply_filter([](uint8_t command, std::vector<uint8_t> &reply) {
+        if (command == chip_model::CMD_DATETIME_READ)
+            reply = {0x23, 0x02, 0xC5, 0x03, 0x52, 0x59, 0x07};
+    });
+    const Screen s = k.refresh_twice();
+    EXPECT_EQ("   05/02/2023  wkday:  3", line(s, 8));
+    EXPECT_EQ("   12:59:07", line(s, 10));
+}
+
+// The project's chip keeps time with the emulated console: a later refresh
+// reads the clock again.
+TEST(ClockBytes, RefreshReadsTheClockAgain)
+{
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", NEW_YEARS_EVE));
+    EXPECT_EQ("   23:59:58", line(k.refresh_twice(), 10));
+    k.session().project_chip()->set_datetime(bcd(25, 1, 1, 3, 0, 0, 5));
+    const Screen s = k.press(KEY_START);
+    EXPECT_EQ("   01/01/2025  wkday:  3", line(s, 8));
+    EXPECT_EQ("   00:00:05", line(s, 10));
+    // About two seconds of frames later the seconds have moved on.
+    k.session().run_frames(120);
+    EXPECT_EQ("   00:00:07", line(k.press(KEY_START), 10));
+}
+
+// An empty slot: mGBA's bus answers a cartridge read with the address it was
+// given (a halfword at A reads A / 2), as a console's open bus does. The
+// title is then "P" (0x50, from 0x080000A0) and a 0 byte; every data read of
+// the port has bit 1 set, so the status byte is 0xFF.
+TEST(EmptySlot, ShowsTheOpenBus)
+{
+    emu::Cartridge cart;
+    cart.present = false;
+    Kestrin k(cart);
+    EXPECT_EQ(text(grid(R"(
+ Kestrin
+ ----------------------------
+
+ Cart Inserted is:
+   P
+
+ Power flag raised!
+
+ Battery probably dead.
+
+ Power: 1  12/24: 1  IntAE: 1
+ IntME: 1  IntFE: 1
+
+
+ Press START to refresh.
+)")),
+              text(k.press(KEY_START)));
+    for (const emu::BusAccess &a : k.take_accesses()) {
+        if (!a.write) {
+            EXPECT_EQ(2, a.value & 2) << "read at cycle " << a.cycle;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace e2e
