@@ -130,8 +130,12 @@ std::array<std::string, CONSOLE_HEIGHT> screen()
     for (int r = 0; r < CONSOLE_HEIGHT; ++r) {
         for (int c = 0; c < CONSOLE_WIDTH; ++c) {
             const u16 tile = console_map[r * CONSOLE_MAP_STRIDE + c];
-            rows[(size_t)r] += tile == CONSOLE_TILE_PLACEHOLDER ? PLACEHOLDER
-                                                                : (char)(tile + CONSOLE_FIRST_CHAR);
+            char shown = BAD_TILE;
+            if (tile == CONSOLE_TILE_PLACEHOLDER)
+                shown = PLACEHOLDER;
+            else if (tile <= '~' - ' ')  // printable ASCII, by its own definition
+                shown = (char)(tile + ' ');
+            rows[(size_t)r] += shown;
         }
     }
     return rows;

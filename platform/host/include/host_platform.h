@@ -51,6 +51,8 @@ void set_keys(u16 pressed);  // KEY_ bits held from now on
 // ---- screen ----
 // The 30 x 20 cells as text; the placeholder glyph shows as PLACEHOLDER.
 constexpr char PLACEHOLDER = '\x7f';
+// A map entry that is no glyph at all (a console fault) shows as BAD_TILE.
+constexpr char BAD_TILE = '\x01';
 std::array<std::string, CONSOLE_HEIGHT> screen();
 std::string screen_text();  // the rows joined by line feeds, trailing blanks cut
 
