@@ -10,7 +10,6 @@ class ConsoleTest : public HostTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
         consoleDemoInit();
     }
     static std::string row(int r) { return host::screen()[(size_t)r]; }

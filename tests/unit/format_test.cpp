@@ -12,7 +12,6 @@ class FormatTest : public HostTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
         consoleDemoInit();
     }
     // What one call leaves on a fresh screen's first row, trailing blanks cut.

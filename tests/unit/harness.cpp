@@ -6,7 +6,7 @@ namespace kt {
 
 // ---- fresh platform state ----
 
-void HostTest::SetUp()
+HostTest::HostTest()
 {
     host::remove_cartridge();
     host::set_gpio_read_hook(nullptr);
@@ -18,7 +18,7 @@ void HostTest::SetUp()
     check_val = 0;
 }
 
-void HostTest::TearDown()
+HostTest::~HostTest()
 {
     host::remove_cartridge();
     host::set_gpio_read_hook(nullptr);
@@ -199,6 +199,18 @@ std::string grid(const Screen &screen)
         out += "|\n";
     }
     return out + BORDER + "\n";
+}
+
+std::string shown(const std::string &row)
+{
+    std::string out;
+    for (char c : row.substr(0, row.find_last_not_of(' ') + 1)) {
+        if (c == host::PLACEHOLDER)
+            out += PLACEHOLDER_UTF8;
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::string expected_grid(const char *literal)

@@ -24,10 +24,12 @@ namespace kt {
 // ---- fresh platform state ----
 
 // Every test starts with an empty slot, no keys, empty logs and check_val 0.
+// Done on construction, so that a fixture's own members (a cartridge) are
+// set up after it.
 class HostTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    HostTest();
+    ~HostTest() override;
 };
 
 // ---- a cartridge with the simulated clock ----
@@ -87,6 +89,8 @@ Accesses describe(const std::vector<host::GpioAccess> &log);
 // below. The placeholder glyph is drawn as "▒".
 using Screen = std::array<std::string, CONSOLE_HEIGHT>;
 std::string grid(const Screen &screen);
+// One row as text: trailing blanks cut, the placeholder as "▒".
+std::string shown(const std::string &row);
 // A grid written in a test: the leading line feed of a raw literal is cut,
 // and every row is checked for its 30 cells.
 std::string expected_grid(const char *literal);

@@ -1,0 +1,521 @@
+// The date-time editor: loading, the field rules, the cursor, save and
+// cancel, with the program's own main run frame by frame.
+#include <sstream>
+
+#include "harness.h"
+
+namespace kt {
+namespace {
+
+using chip_model::DateTime;
+
+// A load: rtc_enable then rtc_get.
+constexpr size_t LOAD_ACCESSES = 85 + 8 + 374 + 56;
+
+class EditorTest : public HostTest {
+protected:
+    // Opens the editor (SELECT before any START) on a clock that answers
+    // `bcd`, and moves the cursor to `pos`.
+    EditView open(const DateTime &bcd, int pos = POS_DAY)
+    {
+        cart.answer_datetime(bcd);
+        program.frame();
+        program.tap(KEY_SELECT);
+        program.taps(KEY_RIGHT, pos);
+        return view();
+    }
+    EditView view() { return read_edit_screen(program.screen()); }
+
+    Cartridge cart;
+    Program program;  // after the cartridge: stops first
+};
+
+// Tests that set up their own cartridge and program, one or several.
+class EditorSessionTest : public HostTest {};
+
+int field(const EditView &v, int pos)
+{
+    const int values[] = {v.day, v.month, v.year, v.weekday, v.hour, v.minute, v.second};
+    return values[pos];
+}
+
+const char *const FIELD_NAMES[] = {"day", "month", "year", "weekday", "hour", "minute", "second"};
+
+struct KeyCase {
+    int pos;
+    DateTime bcd;  // as the clock answers
+    u16 key;
+    int before, after;  // the field as shown
+};
+
+std::string what(const KeyCase &c)
+{
+    std::ostringstream s;
+    s << FIELD_NAMES[c.pos] << " " << c.before << (c.key == KEY_UP ? " UP" : " DOWN");
+    return s.str();
+}
+
+// One key on one field: the field changes as the case says and nothing else
+// on the screen does.
+void check_key_cases(const std::vector<KeyCase> &cases)
+{
+    for (const KeyCase &c : cases) {
+        Cartridge cart;
+        Program program;
+        cart.answer_datetime(c.bcd);
+        program.frame();
+        program.tap(KEY_SELECT);
+        program.taps(KEY_RIGHT, c.pos);
+        const EditView before = read_edit_screen(program.screen());
+        ASSERT_EQ(before.cursor, c.pos) << what(c);
+        ASSERT_EQ(field(before, c.pos), c.before) << what(c);
+        program.tap(c.key);
+        const EditView after = read_edit_screen(program.screen());
+        EXPECT_EQ(field(after, c.pos), c.after) << what(c);
+        for (int other = POS_DAY; other <= POS_SECOND; ++other) {
+            if (other != c.pos) {
+                EXPECT_EQ(field(after, other), field(before, other))
+                    << what(c) << " changed " << FIELD_NAMES[other];
+            }
+        }
+        EXPECT_EQ(after.cursor, c.pos) << what(c);
+    }
+}
+
+// year, month, day, weekday, hour, minute, second
+const DateTime MID = {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30};
+
+DateTime with(DateTime d, size_t index, u8 bcd)
+{
+    d[index] = bcd;
+    return d;
+}
+
+TEST_F(EditorSessionTest, WrapRulesOfEachField)
+{
+    check_key_cases({
+        // day: within the month's length
+        {POS_DAY, with(MID, 2, 0x15), KEY_UP, 15, 16},
+        {POS_DAY, with(MID, 2, 0x15), KEY_DOWN, 15, 14},
+        {POS_DAY, {0x23, 0x01, 0x31, 0, 0, 0, 0}, KEY_UP, 31, 1},
+        {POS_DAY, {0x23, 0x01, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, 31},
+        {POS_DAY, {0x23, 0x04, 0x30, 0, 0, 0, 0}, KEY_UP, 30, 1},
+        {POS_DAY, {0x23, 0x04, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, 30},
+        // month
+        {POS_MONTH, with(MID, 1, 0x12), KEY_UP, 12, 1},
+        {POS_MONTH, with(MID, 1, 0x01), KEY_DOWN, 1, 12},
+        {POS_MONTH, with(MID, 1, 0x06), KEY_UP, 6, 7},
+        {POS_MONTH, with(MID, 1, 0x06), KEY_DOWN, 6, 5},
+        // year: 2000..2099
+        {POS_YEAR, with(MID, 0, 0x99), KEY_UP, 99, 0},
+        {POS_YEAR, with(MID, 0, 0x00), KEY_DOWN, 0, 99},
+        {POS_YEAR, with(MID, 0, 0x23), KEY_UP, 23, 24},
+        // weekday: 0..6
+        {POS_WEEKDAY, with(MID, 3, 0x06), KEY_UP, 6, 0},
+        {POS_WEEKDAY, with(MID, 3, 0x00), KEY_DOWN, 0, 6},
+        {POS_WEEKDAY, with(MID, 3, 0x03), KEY_UP, 3, 4},
+        // hour: 0..23
+        {POS_HOUR, with(MID, 4, 0x23), KEY_UP, 23, 0},
+        {POS_HOUR, with(MID, 4, 0x00), KEY_DOWN, 0, 23},
+        {POS_HOUR, with(MID, 4, 0x09), KEY_UP, 9, 10},
+        // minute and second: 0..59
+        {POS_MINUTE, with(MID, 5, 0x59), KEY_UP, 59, 0},
+        {POS_MINUTE, with(MID, 5, 0x00), KEY_DOWN, 0, 59},
+        {POS_SECOND, with(MID, 6, 0x59), KEY_UP, 59, 0},
+        {POS_SECOND, with(MID, 6, 0x00), KEY_DOWN, 0, 59},
+        {POS_SECOND, with(MID, 6, 0x30), KEY_DOWN, 30, 29},
+    });
+}
+
+// The day wraps at the month's length: 31 for 1 3 5 7 8 10 12, 30 for 4 6 9
+// 11, and February 29 when the year is divisible by 4 (year 0 included).
+TEST_F(EditorSessionTest, MonthLengthsAndLeapYears)
+{
+    struct Case {
+        u8 year, month;
+        int length;
+    };
+    const Case cases[] = {
+        {0x23, 0x01, 31}, {0x23, 0x02, 28}, {0x23, 0x03, 31}, {0x23, 0x04, 30},
+        {0x23, 0x05, 31}, {0x23, 0x06, 30}, {0x23, 0x07, 31}, {0x23, 0x08, 31},
+        {0x23, 0x09, 30}, {0x23, 0x10, 31}, {0x23, 0x11, 30}, {0x23, 0x12, 31},
+        {0x24, 0x02, 29}, {0x00, 0x02, 29}, {0x96, 0x02, 29}, {0x01, 0x02, 28},
+        {0x02, 0x02, 28}, {0x99, 0x02, 28},
+    };
+    std::vector<KeyCase> keys;
+    for (const Case &c : cases) {
+        const u8 last = chip_model::to_bcd(c.length);
+        keys.push_back({POS_DAY, {c.year, c.month, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, c.length});
+        keys.push_back({POS_DAY, {c.year, c.month, last, 0, 0, 0, 0}, KEY_UP, c.length, 1});
+    }
+    check_key_cases(keys);
+}
+
+// Changing the month never changes the day; DOWN then brings an
+// out-of-range day back one step at a time.
+TEST_F(EditorTest, DayThirtyOneKeptWhenTheMonthBecomesApril)
+{
+    open({0x23, 0x01, 0x31, 0x02, 0x10, 0x00, 0x00}, POS_MONTH);
+    program.taps(KEY_UP, 3);
+    EditView v = view();
+    EXPECT_EQ(v.month, 4);
+    EXPECT_EQ(v.day, 31);
+    program.tap(KEY_LEFT);
+    program.tap(KEY_DOWN);
+    v = view();
+    EXPECT_EQ(v.cursor, POS_DAY);
+    EXPECT_EQ(v.day, 30);
+}
+
+TEST_F(EditorTest, CursorTravelsOverTheSevenFieldsAndWraps)
+{
+    open(MID);
+    const int right[] = {POS_MONTH, POS_YEAR, POS_WEEKDAY, POS_HOUR, POS_MINUTE, POS_SECOND, POS_DAY};
+    for (int expected : right) {
+        program.tap(KEY_RIGHT);
+        EXPECT_EQ(view().cursor, expected);
+    }
+    const int left[] = {POS_SECOND, POS_MINUTE, POS_HOUR, POS_WEEKDAY, POS_YEAR, POS_MONTH, POS_DAY};
+    for (int expected : left) {
+        program.tap(KEY_LEFT);
+        EXPECT_EQ(view().cursor, expected);
+    }
+}
+
+// At most one key a frame, the first of UP, DOWN, RIGHT, LEFT, START, SELECT.
+TEST_F(EditorSessionTest, OneKeyAFrameInPriorityOrder)
+{
+    struct Case {
+        u16 keys;
+        const char *acts;
+    };
+    const Case cases[] = {
+        {KEY_UP | KEY_START, "up"},       {KEY_UP | KEY_DOWN, "up"},
+        {KEY_DOWN | KEY_RIGHT, "down"},   {KEY_RIGHT | KEY_LEFT, "right"},
+        {KEY_LEFT | KEY_START, "left"},   {KEY_START | KEY_SELECT, "save"},
+        {KEY_A | KEY_B | KEY_L | KEY_R, "nothing"},
+    };
+    for (const Case &c : cases) {
+        Cartridge cart;
+        Program program;
+        cart.answer_datetime(MID);
+        program.frame();
+        program.tap(KEY_SELECT);
+        program.tap(KEY_RIGHT);  // month 6, so UP and DOWN show
+        const size_t writes_before = cart.datetime_writes().size();
+        const FrameRecord pressed = program.frame(c.keys);
+        const Screen after = program.frame().screen;
+        const bool in_editor = after[1].rfind(" Edit Real-Time Clock", 0) == 0;
+        const bool saved = cart.datetime_writes().size() == writes_before + 1;
+        std::string acted = "nothing";
+        if (saved)
+            acted = "save";
+        else if (!in_editor)
+            acted = "left the editor";
+        else {
+            const EditView v = read_edit_screen(after);
+            if (v.month == 7)
+                acted = "up";
+            else if (v.month == 5)
+                acted = "down";
+            else if (v.cursor == POS_YEAR)
+                acted = "right";
+            else if (v.cursor == POS_DAY)
+                acted = "left";
+        }
+        EXPECT_EQ(acted, c.acts) << "keys " << c.keys;
+        if (std::string(c.acts) != "save") {
+            EXPECT_TRUE(pressed.gpio.empty()) << "keys " << c.keys << " touched the clock";
+        }
+    }
+}
+
+// The first visit loads; SELECT then START leave and come back to the kept
+// values at the kept field, without loading.
+TEST_F(EditorSessionTest, ReentryKeepsValuesAndCursor)
+{
+    for (u16 leave : {(u16)KEY_SELECT, (u16)KEY_START}) {
+        Cartridge cart;
+        Program program;
+        cart.answer_datetime(MID);
+        program.frame();
+        program.tap(KEY_SELECT);
+        program.taps(KEY_RIGHT, POS_MINUTE);
+        program.taps(KEY_UP, 3);
+        const EditView edited = read_edit_screen(program.screen());
+        ASSERT_EQ(edited.minute, 23);
+        program.tap(leave);
+        cart.answer_datetime({0x11, 0x11, 0x11, 0x01, 0x11, 0x11, 0x11});  // the clock moved on
+        program.frame(KEY_SELECT);
+        const FrameRecord back = program.frame();
+        EXPECT_TRUE(back.gpio.empty()) << "leaving with " << leave << ": no load on re-entry";
+        const EditView v = read_edit_screen(back.screen);
+        EXPECT_EQ(v.as_bcd(), edited.as_bcd()) << "leaving with " << leave;
+        EXPECT_EQ(v.cursor, POS_MINUTE) << "leaving with " << leave;
+    }
+}
+
+// A refresh clears the record: the next visit loads the clock's values of
+// that moment, with the cursor where the last visit left it.
+TEST_F(EditorTest, RefreshClearsTheRecordButNotTheCursor)
+{
+    open(MID, POS_HOUR);
+    program.tap(KEY_UP);
+    program.tap(KEY_SELECT);
+    program.tap(KEY_START);
+    cart.answer_datetime({0x24, 0x02, 0x29, 0x04, 0x07, 0x08, 0x09});
+    program.frame(KEY_SELECT);
+    const FrameRecord first = program.frame();
+    EXPECT_EQ(first.gpio.size(), LOAD_ACCESSES);
+    const EditView v = read_edit_screen(first.screen);
+    EXPECT_EQ(v.as_bcd(), (std::vector<u8>{0x24, 0x02, 0x29, 0x04, 0x07, 0x08, 0x09}));
+    EXPECT_EQ(v.cursor, POS_HOUR);
+}
+
+// The load decodes each BCD byte; day and hour lose their flag bits 7-6.
+TEST_F(EditorTest, LoadDecodesTheClocksRecord)
+{
+    const EditView v = open({0x23, 0x07, 0xC5, 0x03, 0x52, 0x59, 0x08});
+    EXPECT_EQ(v.as_bcd(), (std::vector<u8>{0x23, 0x07, 0x05, 0x03, 0x12, 0x59, 0x08}));
+}
+
+// The editor's first frame loads and draws; the record does not follow the
+// clock afterwards.
+TEST_F(EditorSessionTest, RecordDoesNotTickWhileEditing)
+{
+    Cartridge real("POKEMON EMER");
+    real.chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30});
+    Program p;
+    p.frame();
+    p.tap(KEY_SELECT);
+    real.chip.advance(10000);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(read_edit_screen(p.frame().screen).second, 30);
+    p.tap(KEY_START);
+    EXPECT_EQ(real.datetime_writes().back(), (std::vector<u8>{0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}));
+}
+
+// A load that yields day 0 keeps the not-loaded mark: every frame loads
+// again and undoes a change made in between, until UP on the day ends it.
+TEST_F(EditorTest, DayZeroReloadsEveryFrame)
+{
+    open({0x23, 0x05, 0x00, 0x02, 0x10, 0x20, 0x30}, POS_MONTH);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(program.frame().gpio.size(), LOAD_ACCESSES) << "frame " << i;
+    EXPECT_EQ(view().day, 0);
+
+    program.frame(KEY_UP);  // month 6 ...
+    const FrameRecord next = program.frame();
+    EXPECT_EQ(read_edit_screen(next.screen).month, 5) << "... undone by the next load";
+
+    program.tap(KEY_LEFT);
+    program.frame(KEY_UP);
+    for (int i = 0; i < 3; ++i) {
+        const FrameRecord f = program.frame();
+        EXPECT_TRUE(f.gpio.empty()) << "frame " << i;
+        EXPECT_EQ(read_edit_screen(f.screen).day, 1);
+    }
+}
+
+// Values out of range after a load, or a day left over from a change of
+// month: UP goes to the bottom of the range (day and month 1, others 0),
+// DOWN one step down; on day and month 0, UP gives 1 and DOWN the top.
+TEST_F(EditorSessionTest, OutOfRangeValues)
+{
+    check_key_cases({
+        {POS_MONTH, with(MID, 1, 0x13), KEY_UP, 13, 1},
+        {POS_MONTH, with(MID, 1, 0x13), KEY_DOWN, 13, 12},
+        {POS_MONTH, with(MID, 1, 0x99), KEY_DOWN, 99, 98},
+        {POS_MONTH, with(MID, 1, 0x00), KEY_UP, 0, 1},
+        {POS_MONTH, with(MID, 1, 0x00), KEY_DOWN, 0, 12},
+        {POS_WEEKDAY, with(MID, 3, 0x07), KEY_UP, 7, 0},
+        {POS_WEEKDAY, with(MID, 3, 0x09), KEY_DOWN, 9, 8},
+        {POS_HOUR, with(MID, 4, 0x24), KEY_UP, 24, 0},
+        {POS_HOUR, with(MID, 4, 0x39), KEY_DOWN, 39, 38},
+        {POS_MINUTE, with(MID, 5, 0x60), KEY_UP, 60, 0},
+        {POS_MINUTE, with(MID, 5, 0x75), KEY_DOWN, 75, 74},
+        {POS_SECOND, with(MID, 6, 0x99), KEY_UP, 99, 0},
+        {POS_DAY, {0x23, 0x04, 0x31, 0, 0, 0, 0}, KEY_UP, 31, 1},
+        {POS_DAY, {0x23, 0x02, 0x30, 0, 0, 0, 0}, KEY_DOWN, 30, 29},
+        {POS_DAY, {0x23, 0x01, 0x39, 0, 0, 0, 0}, KEY_UP, 39, 1},
+        // Day 0 (reloaded every frame, so the key acts on a fresh load).
+        {POS_DAY, {0x23, 0x01, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
+        {POS_DAY, {0x23, 0x01, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 31},
+        {POS_DAY, {0x24, 0x02, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 29},
+        // No valid month: the day does not move, except UP out of 0.
+        {POS_DAY, {0x23, 0x00, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 15},
+        {POS_DAY, {0x23, 0x00, 0x15, 0, 0, 0, 0}, KEY_DOWN, 15, 15},
+        {POS_DAY, {0x23, 0x13, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 15},
+        {POS_DAY, {0x23, 0x13, 0x31, 0, 0, 0, 0}, KEY_DOWN, 31, 31},
+        {POS_DAY, {0x23, 0x00, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
+        {POS_DAY, {0x23, 0x13, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
+        {POS_DAY, {0x23, 0x00, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 0},
+    });
+}
+
+// Digits above 9 decode to values above 99; the load keeps them at 99 so the
+// screen keeps its layout and a save sends BCD.
+TEST_F(EditorTest, LoadKeepsEveryValueAtMost99)
+{
+    const EditView v = open({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(shown(program.screen()[7]), "  45 / 99 / 2099  wkd: 99");
+    EXPECT_EQ(shown(program.screen()[13]), "  45 : 99 : 99");
+    EXPECT_EQ(shown(program.screen()[16]), " Press START to save to RTC.");
+    EXPECT_EQ(v.as_bcd(), (std::vector<u8>{0x99, 0x99, 0x45, 0x99, 0x45, 0x99, 0x99}));
+}
+
+// From a clock full of garbage, one UP a field gives a valid date and time:
+// fourteen presses in all, the moves included.
+TEST_F(EditorTest, GarbageClockBecomesValidInAFewPresses)
+{
+    open({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, POS_MONTH);
+    int presses = 1;  // the RIGHT to the month
+    const u16 keys[] = {KEY_UP, KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_UP,
+                        KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP};
+    for (u16 k : keys) {
+        program.tap(k);
+        ++presses;
+    }
+    const EditView v = view();
+    EXPECT_EQ(v.as_bcd(), (std::vector<u8>{0x99, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}))
+        << "after " << presses << " presses";
+    program.tap(KEY_START);
+    EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
+}
+
+// A clock reading day 0 and month 0 must not trap the editor in its reload.
+TEST_F(EditorTest, DayZeroMonthZeroClockDoesNotTrapTheEditor)
+{
+    open({0x23, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+    program.tap(KEY_UP);
+    EXPECT_TRUE(program.frame().gpio.empty()) << "the reloading stopped";
+    program.tap(KEY_RIGHT);
+    program.tap(KEY_UP);
+    const EditView v = view();
+    EXPECT_EQ(v.day, 1);
+    EXPECT_EQ(v.month, 1);
+    program.tap(KEY_START);
+    EXPECT_EQ(cart.datetime_writes().back(), (std::vector<u8>{0x23, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}));
+}
+
+bool valid_bcd_record(const std::vector<u8> &bytes)
+{
+    if (bytes.size() != 7)
+        return false;
+    for (u8 b : bytes)
+        if ((b >> 4) > 9 || (b & 0x0F) > 9)
+            return false;
+    return true;
+}
+
+// Whatever the clock held and whichever field was pressed last, a save
+// sends seven valid BCD bytes.
+TEST_F(EditorSessionTest, EverySaveWritesValidBcd)
+{
+    const DateTime clocks[] = {
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0x9A, 0xA9, 0xBF, 0xFA, 0xDF, 0xAA, 0xF0},
+        {0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00},
+        {0x99, 0x13, 0x3F, 0x07, 0x3F, 0x60, 0x60},
+        {0x23, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    };
+    for (const DateTime &clock : clocks) {
+        for (int pos = POS_DAY; pos <= POS_SECOND; ++pos) {
+            for (u16 key : {(u16)0, (u16)KEY_UP, (u16)KEY_DOWN}) {
+                Cartridge cart;
+                Program program;
+                cart.answer_datetime(clock);
+                program.frame();
+                program.tap(KEY_SELECT);
+                program.taps(KEY_RIGHT, pos);
+                if (key)
+                    program.taps(key, 2);
+                const EditView shown_before = read_edit_screen(program.screen());
+                program.tap(KEY_START);
+                const auto writes = cart.datetime_writes();
+                ASSERT_FALSE(writes.empty());
+                EXPECT_TRUE(valid_bcd_record(writes.back()))
+                    << ::testing::PrintToString(writes.back()) << " field " << FIELD_NAMES[pos];
+                EXPECT_EQ(writes.back(), shown_before.as_bcd());
+            }
+        }
+    }
+}
+
+// START writes the record on the screen, BCD in the clock's order, with
+// exactly rtc_set's accesses and no rtc_enable before it.
+TEST_F(EditorTest, SaveWritesTheRecordOnTheScreen)
+{
+    open({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+    program.tap(KEY_UP);  // day 16
+    const EditView v = view();
+    ASSERT_EQ(v.as_bcd(), (std::vector<u8>{0x24, 0x03, 0x16, 0x05, 0x08, 0x30, 0x00}));
+    const long status_before = check_val;
+
+    const FrameRecord save = program.frame(KEY_START);
+    const Accesses expected = ops("ctrl=1 data=1 data=5 dir=7") + send_bits("0110 0100") +
+                              send_bits("0010 0100") +  // year 0x24
+                              send_bits("1100 0000") +  // month 0x03
+                              send_bits("0110 1000") +  // day 0x16
+                              send_bits("1010 0000") +  // weekday 0x05
+                              send_bits("0001 0000") +  // hour 0x08
+                              send_bits("0000 1100") +  // minute 0x30
+                              send_bits("0000 0000");   // second 0x00
+    EXPECT_TRUE(same_accesses(describe(save.gpio), expected));
+    EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
+    EXPECT_EQ(check_val, status_before) << "a save does not read the status";
+    EXPECT_EQ(save.screen[1].substr(0, 15), " Clock updated.");
+}
+
+// With the project's chip (no filtered answers) the next START shows what
+// the editor wrote.
+TEST_F(EditorSessionTest, SavedValuesComeBackOnTheInformationScreen)
+{
+    Cartridge real("POKEMON EMER");
+    real.chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30});
+    Program p;
+    p.frame();
+    p.tap(KEY_SELECT);
+    p.taps(KEY_UP, 2);    // day 17
+    p.tap(KEY_RIGHT);
+    p.tap(KEY_DOWN);      // month 5
+    p.taps(KEY_RIGHT, 3);
+    p.taps(KEY_UP, 9);    // hour 19
+    p.tap(KEY_START);
+    const Screen info = p.tap(KEY_START).screen;
+    EXPECT_EQ(shown(info[8]), "   17/05/2023  wkday:  3");
+    EXPECT_EQ(shown(info[10]), "   19:20:30");
+}
+
+TEST_F(EditorTest, CancelWritesNothing)
+{
+    open(MID, POS_YEAR);
+    program.tap(KEY_UP);
+    const size_t transfers = cart.chip.transfers().size();
+    const FrameRecord cancel = program.frame(KEY_SELECT);
+    EXPECT_TRUE(cancel.gpio.empty());
+    EXPECT_EQ(cart.chip.transfers().size(), transfers);
+    EXPECT_TRUE(cart.datetime_writes().empty());
+    EXPECT_EQ(cancel.screen[4].substr(0, 21), " 1. Remove Flash Cart");
+}
+
+// A save leaves for the main state at once: the next frame is the main
+// state's and prints nothing.
+TEST_F(EditorSessionTest, SaveAndCancelReturnToTheMainState)
+{
+    for (u16 leave : {(u16)KEY_START, (u16)KEY_SELECT}) {
+        Cartridge cart;
+        Program program;
+        program.frame();
+        program.tap(KEY_SELECT);
+        const Screen left = program.frame(leave).screen;
+        for (int i = 0; i < 3; ++i) {
+            const FrameRecord f = program.frame();
+            EXPECT_EQ(f.screen, left) << "leaving with " << leave;
+            EXPECT_TRUE(f.gpio.empty()) << "leaving with " << leave;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kt

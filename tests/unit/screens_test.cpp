@@ -1,0 +1,418 @@
+// Every screen of the program as the 30 x 20 grid it leaves on the console.
+#include "console_core.h"
+#include "harness.h"
+
+namespace kt {
+namespace {
+
+class ScreensTest : public HostTest {};
+
+// A warm cartridge whose chip answers status 0x40 (24-hour mode) and the
+// decoding examples: year 0x23, month 0x07, day 0xC5 (flag bits 7-6 set),
+// weekday 0x03, hour 0x52 (bit 6 set), minute 0x59, second 0x08.
+const chip_model::DateTime EXAMPLE = {0x23, 0x07, 0xC5, 0x03, 0x52, 0x59, 0x08};
+
+TEST_F(ScreensTest, StartScreen)
+{
+    Cartridge cart;
+    Program program;
+    EXPECT_EQ(grid(program.frame().screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Kestrin                      |
+| ---------------------------- |
+|                              |
+| 1. Remove Flash Cart         |
+| 2. Insert PKMN R/S/E Cart    |
+| 3. Press START               |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+| Reads & sets a cart's clock  |
+| Runs from work RAM           |
+|                              |
++------------------------------+
+)"));
+}
+
+// The footer's layout is fixed whatever its words: rows 17 and 18, each
+// beginning with one blank and shorter than 29 characters, and no line feed
+// after it (the cursor stays on row 18).
+TEST_F(ScreensTest, StartScreenCreditFooterLayout)
+{
+    Cartridge cart;
+    Program program;
+    const Screen s = program.frame().screen;
+    for (int r : {17, 18}) {
+        const std::string row = s[(size_t)r];
+        const size_t end = row.find_last_not_of(' ') + 1;
+        EXPECT_EQ(row[0], ' ') << "row " << r;
+        EXPECT_NE(row[1], ' ') << "row " << r;
+        EXPECT_LT(end, 29u) << "row " << r;
+    }
+    EXPECT_EQ(console_row(), 18);
+}
+
+TEST_F(ScreensTest, InformationScreenDecodesTheRecord)
+{
+    Cartridge cart;
+    cart.answer_status(0x40);
+    cart.answer_datetime(EXAMPLE);
+    Program program;
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Kestrin                      |
+| ---------------------------- |
+|                              |
+| Cart Inserted is:            |
+|   POKEMON EMER               |
+|                              |
+| Current date is:             |
+|   05/07/2023  wkday:  3      |
+| Current time is:             |
+|   12:59:08                   |
+| Power: 0  12/24: 1  IntAE: 0 |
+| IntME: 0  IntFE: 0           |
+|                              |
+|                              |
+| Press START to refresh.      |
+|                              |
+| Press SELECT to edit.        |
+|                              |
+|                              |
++------------------------------+
+)"));
+}
+
+// Day and hour lose bits 7-6 only; the other bytes count whole, and nibbles
+// above 9 count with their value.
+TEST_F(ScreensTest, InformationScreenDecodingCases)
+{
+    struct Case {
+        chip_model::DateTime bcd;
+        const char *date_line, *time_line;
+    };
+    const Case cases[] = {
+        {{0x23, 0x07, 0xC5, 0x03, 0x52, 0x59, 0x08}, "   05/07/2023  wkday:  3", "   12:59:08"},
+        {{0x24, 0x12, 0xF1, 0x06, 0xE3, 0x00, 0x59}, "   31/12/2024  wkday:  6", "   23:00:59"},
+        {{0x00, 0x01, 0x01, 0x00, 0x80, 0x00, 0x00}, "   01/01/2000  wkday:  0", "   00:00:00"},
+        {{0x99, 0x09, 0x30, 0x10, 0x09, 0x05, 0x07}, "   30/09/2099  wkday:  10", "   09:05:07"},
+        {{0xFF, 0xAB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "   45/111/2165  wkday:  165", "   45:165:165"},
+    };
+    Cartridge cart;
+    cart.answer_status(0x40);
+    Program program;
+    program.frame();
+    for (const Case &c : cases) {
+        cart.answer_datetime(c.bcd);
+        const Screen s = program.tap(KEY_START).screen;
+        EXPECT_EQ(shown(s[8]), c.date_line);
+        EXPECT_EQ(shown(s[10]), c.time_line);
+    }
+}
+
+TEST_F(ScreensTest, StatusFlagsEachHaveTheirPlace)
+{
+    struct Case {
+        u8 status;
+        const char *line1, *line2;
+    };
+    const Case cases[] = {
+        {0x00, " Power: 0  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 0"},
+        {0x40, " Power: 0  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"},
+        {0x20, " Power: 0  12/24: 0  IntAE: 1", " IntME: 0  IntFE: 0"},
+        {0x08, " Power: 0  12/24: 0  IntAE: 0", " IntME: 1  IntFE: 0"},
+        {0x02, " Power: 0  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 1"},
+        {0x15, " Power: 0  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 0"},  // unused bits
+        {0x6A, " Power: 0  12/24: 1  IntAE: 1", " IntME: 1  IntFE: 1"},
+        {0x80, " Power: 1  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 0"},
+    };
+    Cartridge cart;
+    cart.answer_datetime(EXAMPLE);
+    Program program;
+    program.frame();
+    for (const Case &c : cases) {
+        cart.answer_status(c.status);
+        const Screen s = program.tap(KEY_START).screen;
+        EXPECT_EQ(shown(s[11]), c.line1) << "status 0x" << std::hex << (int)c.status;
+        EXPECT_EQ(shown(s[12]), c.line2) << "status 0x" << std::hex << (int)c.status;
+    }
+}
+
+TEST_F(ScreensTest, PowerWarning)
+{
+    Cartridge cart;
+    cart.answer_status(0x82);
+    cart.answer_datetime(EXAMPLE);
+    Program program;
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Kestrin                      |
+| ---------------------------- |
+|                              |
+| Cart Inserted is:            |
+|   POKEMON EMER               |
+|                              |
+| Power flag raised!           |
+|                              |
+| Battery probably dead.       |
+|                              |
+| Power: 1  12/24: 0  IntAE: 0 |
+| IntME: 0  IntFE: 1           |
+|                              |
+|                              |
+| Press START to refresh.      |
+|                              |
+|                              |
+|                              |
+|                              |
++------------------------------+
+)"));
+}
+
+// A title byte from 10 to 13 is a line feed: everything below moves down.
+TEST_F(ScreensTest, TitleWithALineFeed)
+{
+    Cartridge cart("POKE\nMON EME");
+    cart.answer_status(0x40);
+    cart.answer_datetime(EXAMPLE);
+    Program program;
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Kestrin                      |
+| ---------------------------- |
+|                              |
+| Cart Inserted is:            |
+|   POKE                       |
+|MON EME                       |
+|                              |
+| Current date is:             |
+|   05/07/2023  wkday:  3      |
+| Current time is:             |
+|   12:59:08                   |
+| Power: 0  12/24: 1  IntAE: 0 |
+| IntME: 0  IntFE: 0           |
+|                              |
+|                              |
+| Press START to refresh.      |
+|                              |
+| Press SELECT to edit.        |
+|                              |
++------------------------------+
+)"));
+}
+
+// A 0 byte ends the title; every other byte stands as what it is.
+TEST_F(ScreensTest, TitleBytes)
+{
+    const std::string P = "\u2592";  // the placeholder glyph in a grid
+    struct Case {
+        std::string title;
+        std::string row5, row6;
+    };
+    const Case cases[] = {
+        {"POKEMON EMER", "   POKEMON EMER", ""},
+        {std::string("POKE\0MON EME", 12), "   POKE", ""},
+        {std::string("\0OKEMON EMER", 12), "", ""},
+        {std::string("POKEMON EME\0", 12), "   POKEMON EME", ""},
+        {"AB\r" "CD", "   AB", "CD"},
+        {"A\xff" "B\x01" "C", "   A" + P + "B" + P + "C", ""},
+        {"\x1b[2JPOKEMON", "   " + P + "[2JPOKEMON", ""},  // no clear from a title
+        {"pokemon~ 0-9", "   pokemon~ 0-9", ""},
+    };
+    Cartridge cart;
+    cart.answer_status(0x40);
+    Program program;
+    program.frame();
+    for (const Case &c : cases) {
+        host::insert_cartridge(title_bytes(c.title), &cart.port);
+        const Screen s = program.tap(KEY_START).screen;
+        const auto row = [&s](int r) { return shown(s[(size_t)r]); };
+        EXPECT_EQ(row(4), " Cart Inserted is:");
+        EXPECT_EQ(row(5), c.row5) << ::testing::PrintToString(c.title);
+        EXPECT_EQ(row(6), c.row6) << ::testing::PrintToString(c.title);
+    }
+}
+
+// An empty slot: the title is the open bus (the halfword at 0x080000A0 reads
+// 0x0050, 'P' then a 0), and the data line reads high, so every flag is set.
+TEST_F(ScreensTest, EmptySlot)
+{
+    Program program;
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Kestrin                      |
+| ---------------------------- |
+|                              |
+| Cart Inserted is:            |
+|   P                          |
+|                              |
+| Power flag raised!           |
+|                              |
+| Battery probably dead.       |
+|                              |
+| Power: 1  12/24: 1  IntAE: 1 |
+| IntME: 1  IntFE: 1           |
+|                              |
+|                              |
+| Press START to refresh.      |
+|                              |
+|                              |
+|                              |
+|                              |
++------------------------------+
+)"));
+}
+
+TEST_F(ScreensTest, EditScreen)
+{
+    Cartridge cart;
+    cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+    Program program;
+    program.frame(KEY_SELECT);
+    EXPECT_EQ(grid(program.frame().screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Edit Real-Time Clock         |
+| ---------------------------- |
+|                              |
+| Date (dd/mm/yyyy)            |
+|                              |
+|  --                          |
+|  15 / 03 / 2024  wkd: 5      |
+|  --                          |
+|                              |
+| Time (hh:mm:ss)              |
+|                              |
+|                              |
+|  08 : 30 : 00                |
+|                              |
+|                              |
+| Press START to save to RTC.  |
+|                              |
+|                              |
+|                              |
++------------------------------+
+)"));
+}
+
+// The marker lines for each field, above and below its value line: the
+// markers cover the columns of the value (for the year its last two digits).
+TEST_F(ScreensTest, EditScreenMarkers)
+{
+    struct Case {
+        int pos;
+        const char *date_marks, *time_marks;
+    };
+    //                       0         1         2
+    //                       012345678901234567890123456789
+    const char DATE[] =     "  15 / 03 / 2024  wkd: 5      ";
+    const char TIME[] =     "  08 : 30 : 00                ";
+    const Case cases[] = {
+        {POS_DAY,           "  --                          ", ""},
+        {POS_MONTH,         "       --                     ", ""},
+        {POS_YEAR,          "              --              ", ""},
+        {POS_WEEKDAY,       "                       -      ", ""},
+        {POS_HOUR,          "",                               "  --                          "},
+        {POS_MINUTE,        "",                               "       --                     "},
+        {POS_SECOND,        "",                               "            --                "},
+    };
+    const std::string blank(CONSOLE_WIDTH, ' ');
+    Cartridge cart;
+    cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+    Program program;
+    program.frame(KEY_SELECT);
+    Screen s = program.frame().screen;
+    for (const Case &c : cases) {
+        const std::string date_marks = *c.date_marks ? c.date_marks : blank;
+        const std::string time_marks = *c.time_marks ? c.time_marks : blank;
+        EXPECT_EQ(s[6], date_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[7], DATE);
+        EXPECT_EQ(s[8], date_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[12], time_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[13], TIME);
+        EXPECT_EQ(s[14], time_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(read_edit_screen(s).cursor, c.pos);
+        program.frame(KEY_RIGHT);
+        s = program.frame().screen;
+    }
+}
+
+TEST_F(ScreensTest, ClockUpdated)
+{
+    Cartridge cart;
+    Program program;
+    program.frame(KEY_SELECT);
+    program.frame();
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Clock updated.               |
+| Press START to continue.     |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
++------------------------------+
+)"));
+}
+
+// Cancel clears the screen and prints the start screen again, footer and all.
+TEST_F(ScreensTest, CancelShowsTheStartScreen)
+{
+    Cartridge cart;
+    Program program;
+    program.frame(KEY_SELECT);
+    program.frame();
+    EXPECT_EQ(grid(program.frame(KEY_SELECT).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Kestrin                      |
+| ---------------------------- |
+|                              |
+| 1. Remove Flash Cart         |
+| 2. Insert PKMN R/S/E Cart    |
+| 3. Press START               |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+| Reads & sets a cart's clock  |
+| Runs from work RAM           |
+|                              |
++------------------------------+
+)"));
+}
+
+}  // namespace
+}  // namespace kt
