@@ -340,6 +340,17 @@ TEST(ChipDateTime, BadSecondBecomesZeroAtTheNextCarry)
     EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x23, 0x06, 0x15, 0x03, 0x10, 0x21, 0x00}));
 }
 
+// A clock kept as a count and set back from it holds a valid second.
+TEST(ChipDateTime, CountOfABadSecondIsAValidSecond)
+{
+    ClockChipModel chip;
+    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x75});
+    chip.set_count(chip.count());
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x59}));
+    chip.advance(1000);
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x23, 0x06, 0x15, 0x03, 0x10, 0x21, 0x00}));
+}
+
 // A day that its month does not have rolls into the next month.
 TEST(ChipDateTime, DayPastTheMonthsEndRollsOver)
 {

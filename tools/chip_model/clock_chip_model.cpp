@@ -117,6 +117,7 @@ void ClockChipModel::set_count(const Count &count)
     set_seconds_ = count.seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);
     set_weekday_ = count.weekday;
     set_at_ms_ = count.at_ms;
+    bad_second_ = -1;  // a count always names a valid second
 }
 
 DateTime ClockChipModel::datetime() const
