@@ -1,18 +1,22 @@
 // iprintf: the integer-only formatted print, straight into the console.
-// No buffering and no heap: literal runs of the format go out as they stand,
-// each conversion through a small stack buffer.
+// No buffering and no heap: the console's write loop runs inline over the
+// format itself up to each conversion, and each converted field goes out in
+// one write from a small stack buffer.
 #include <stdarg.h>
 
-#include "console_core.h"
+#include "console_writer.h"
 #include "platform/section.h"
 
-#if defined(__GNUC__)
-#define FORMAT_INLINE inline __attribute__((always_inline))
-#else
-#define FORMAT_INLINE inline
-#endif
-
 namespace {
+
+using namespace console_writer;
+
+// A field of the given length, drawn as text.
+CONSOLE_INLINE void put_field(const char *text, int len)
+{
+    const unsigned char *s = (const unsigned char *)text;
+    write_text<STOP_AT_LENGTH>(s, s + len);
+}
 
 // Room for a 32-bit value in decimal with its sign and some padding: a field
 // that fits goes to the console in one write.
@@ -20,7 +24,7 @@ enum { FIELD_BUFFER = 24 };
 
 // The base is a constant in each, so the division becomes a multiplication:
 // the console's CPU has no divide instruction.
-FORMAT_INLINE char *format_decimal(char *end, unsigned v)
+CONSOLE_INLINE char *format_decimal(char *end, unsigned v)
 {
     char *p = end;
     do {
@@ -30,7 +34,7 @@ FORMAT_INLINE char *format_decimal(char *end, unsigned v)
     return p;
 }
 
-FORMAT_INLINE char *format_hex(char *end, unsigned v)
+CONSOLE_INLINE char *format_hex(char *end, unsigned v)
 {
     char *p = end;
     do {
@@ -43,8 +47,8 @@ FORMAT_INLINE char *format_hex(char *end, unsigned v)
 
 IWRAM_CODE void pad(char c, int n)
 {
-    while (n-- > 0)
-        console_write_text(&c, 1);
+    for (int k = 0; k < n; ++k)
+        put_field(&c, 1);
 }
 
 }  // namespace
@@ -55,14 +59,10 @@ IWRAM_CODE int iprintf(const char *format, ...)
     va_start(args, format);
     int written = 0;
     const char *p = format;
-    while (*p) {
+    for (;;) {
         const char *run = p;
-        while (*p && *p != '%')
-            ++p;
-        if (p != run) {
-            console_write(run, (int)(p - run));
-            written += (int)(p - run);
-        }
+        p = (const char *)write_with_escapes<STOP_AT_FORMAT>((const unsigned char *)p, nullptr);
+        written += (int)(p - run);
         if (!*p)
             break;
 
@@ -89,6 +89,12 @@ IWRAM_CODE int iprintf(const char *format, ...)
         switch (*p) {
         case 's':
             text = va_arg(args, const char *);
+            if (width == 0) {
+                ++p;
+                const unsigned char *s = (const unsigned char *)text;
+                written += (int)(write_text<STOP_AT_NUL>(s, nullptr) - s);
+                continue;
+            }
             while (text[len])
                 ++len;
             zero = false;
@@ -118,7 +124,7 @@ IWRAM_CODE int iprintf(const char *format, ...)
             // Not a conversion this print knows: show it as written.
             if (*p)
                 ++p;
-            console_write_text(spec, (int)(p - spec));
+            put_field(spec, (int)(p - spec));
             written += (int)(p - spec);
             continue;
         }
@@ -142,13 +148,13 @@ IWRAM_CODE int iprintf(const char *format, ...)
         }
 
         const int fill = width - len - (sign ? 1 : 0);
-        if (!zero)
+        if (fill > 0 && !zero)
             pad(' ', fill);
         if (sign)
-            console_write_text(&sign, 1);
-        if (zero)
+            put_field(&sign, 1);
+        if (fill > 0 && zero)
             pad('0', fill);
-        console_write_text(text, len);
+        put_field(text, len);
         written += (fill > 0 ? fill : 0) + (sign ? 1 : 0) + len;
     }
     va_end(args);

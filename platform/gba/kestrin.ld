@@ -1,6 +1,7 @@
 /* The multiboot image: everything loads into EWRAM at 0x02000000, where the
    BIOS puts it; the start-up code copies the .iwram section (the hot ARM
-   code and all initialised data) to IWRAM and clears .bss there. The top of
+   code, the string literals and all initialised data) to IWRAM and clears
+   .bss there. The top of
    IWRAM from 0x03007F00 holds the stacks and the BIOS's words. */
 OUTPUT_FORMAT("elf32-littlearm")
 OUTPUT_ARCH(arm)
@@ -22,6 +23,19 @@ SECTIONS
         *(.glue_7 .glue_7t .v4_bx .vfp11_veneer)
     } > ewram
 
+    /* Before .rodata: the first rule that names a section takes it. */
+    .iwram : ALIGN(4) {
+        __iwram_start = .;
+        *(.iwram .iwram.*)
+        *(.data .data.*)
+        /* String literals: the console reads the screen texts a byte at a
+           time, which costs a third of the time here that it does in EWRAM. */
+        *(.rodata.str1.* .rodata.*.str1.*)
+        . = ALIGN(4);
+        __iwram_end = .;
+    } > iwram AT > ewram
+    __iwram_lma = LOADADDR(.iwram);
+
     .rodata : ALIGN(4) { *(.rodata .rodata.*) } > ewram
 
     .init_array : ALIGN(4) {
@@ -30,17 +44,9 @@ SECTIONS
         KEEP(*(SORT(.init_array.*)))
         KEEP(*(.init_array))
         __init_array_end = .;
-    } > ewram
-
-    .iwram : ALIGN(4) {
-        __iwram_start = .;
-        *(.iwram .iwram.*)
-        *(.data .data.*)
         . = ALIGN(4);
-        __iwram_end = .;
-    } > iwram AT > ewram
-    __iwram_lma = LOADADDR(.iwram);
-    __image_end = __iwram_lma + SIZEOF(.iwram);
+    } > ewram
+    __image_end = .;
 
     .bss (NOLOAD) : ALIGN(4) {
         __bss_start = .;
