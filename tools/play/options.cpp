@@ -175,6 +175,16 @@ bool parse_datetime(const std::string &text, ClockSetting *setting, std::string 
     return true;
 }
 
+std::string default_image_path()
+{
+    return KESTRIN_PLAY_IMAGE;
+}
+
+std::string default_font_path()
+{
+    return KESTRIN_PLAY_FONT;
+}
+
 std::string usage_text()
 {
     return "usage: kestrin-play [options]\n"
@@ -207,8 +217,8 @@ std::string usage_text()
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error)
 {
     Options o;
-    o.image_path = KESTRIN_PLAY_IMAGE;
-    o.font_path = KESTRIN_PLAY_FONT;
+    o.image_path = default_image_path();
+    o.font_path = default_font_path();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string value;

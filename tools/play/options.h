@@ -32,6 +32,9 @@ struct Options {
 // Parses argv; on an error returns false with a one-line reason.
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error);
 std::string usage_text();
+// The image and the font of the build tree this was built in.
+std::string default_image_path();
+std::string default_font_path();
 
 // A title of at most 12 bytes with C escapes (\n \t \\ \" \xHH \NNN ...),
 // padded with zero bytes.

@@ -104,6 +104,7 @@ bool RawTerminal::enter(int in_fd, int out_fd, std::string *error)
     struct termios raw = original;
     raw.c_iflag &= (tcflag_t) ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
     raw.c_lflag &= (tcflag_t) ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_oflag &= (tcflag_t)~OPOST;  // the screen is drawn with explicit CR LF
     raw.c_cflag = (raw.c_cflag & (tcflag_t)~(CSIZE | PARENB)) | CS8;
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;

@@ -1,0 +1,172 @@
+// kestrin-play: Kestrin's real image in the emulator, interactive, with a
+// virtual game cartridge whose clock keeps time between runs. In a window
+// when there is a display, else in the terminal.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "emu_session.h"
+#include "frame_pacer.h"
+#include "keys.h"
+#include "options.h"
+#include "sdl_window.h"
+#include "terminal.h"
+#include "virtual_cart.h"
+
+namespace {
+
+using play::VirtualCart;
+
+constexpr int EXIT_USAGE = 2;
+// Frames an Esc may stand alone before it counts as the Esc key rather than
+// the start of a sequence whose rest is still on its way.
+constexpr int LONE_ESC_FRAMES = 2;
+constexpr int READ_CHUNK = 256;
+
+void say(const std::string &line)
+{
+    std::fprintf(stderr, "kestrin-play: %s\n", line.c_str());
+}
+
+bool display_named()
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *v = std::getenv(name);
+        if (v && v[0])
+            return true;
+    }
+    return false;
+}
+
+std::string status_line(const VirtualCart &cart, bool no_cart)
+{
+    if (!cart.message().empty())
+        return cart.message();
+    if (no_cart)
+        return "No cartridge in the slot.";
+    return "Cartridge kept in " + cart.path();
+}
+
+int run_terminal(emu::Session &session, VirtualCart &cart, bool no_cart)
+{
+    play::RawTerminal terminal;
+    std::string error;
+    if (!terminal.enter(STDIN_FILENO, STDOUT_FILENO, &error)) {
+        say(error);
+        return EXIT_FAILURE;
+    }
+    play::TerminalScreen screen(play::locale_is_utf8());
+    play::TerminalKeyDecoder decoder;
+    play::HeldKeys held;
+    play::FramePacer pacer;
+    int esc_frames = 0;
+    pacer.start();
+    for (;;) {
+        char buf[READ_CHUNK];
+        const int n = terminal.read_available(buf, sizeof buf);
+        if (n < 0)
+            break;  // the terminal went away
+        decoder.feed(buf, (size_t)n);
+        if (n == 0 && decoder.waiting_on_escape()) {
+            if (++esc_frames >= LONE_ESC_FRAMES)
+                decoder.end_of_burst();
+        } else {
+            esc_frames = 0;
+        }
+        bool quit = false;
+        play::TerminalKeyDecoder::Event e;
+        while (decoder.next(&e)) {
+            if (e.quit)
+                quit = true;
+            else
+                held.press(e.key);
+        }
+        if (quit)
+            break;
+
+        session.run_frame(held.next_frame());
+        cart.after_frame(session);
+
+        if (play::RawTerminal::take_resized())
+            screen.force_repaint();
+        const std::string out = screen.update(session.screen_text(), status_line(cart, no_cart));
+        if (!out.empty())
+            terminal.write_text(out);
+        pacer.wait_next_frame();
+    }
+    terminal.leave();
+    return EXIT_SUCCESS;
+}
+
+int run_window(play::SdlWindow &window, emu::Session &session, VirtualCart &cart)
+{
+    std::fprintf(stderr, "Keys: %s\n", play::KEY_HELP);
+    play::FramePacer pacer;
+    pacer.start();
+    uint16_t keys = 0;
+    while (window.poll(&keys)) {
+        session.run_frame(keys);
+        cart.after_frame(session);
+        window.present(session.pixels());
+        pacer.wait_next_frame();
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    play::Options options;
+    std::string error;
+    if (!play::parse_options(argc, argv, &options, &error)) {
+        say(error);
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        std::fputs(play::usage_text().c_str(), stdout);
+        return EXIT_SUCCESS;
+    }
+
+    VirtualCart cart(options, play::wall_ms());
+    if (!cart.message().empty())
+        say(cart.message());
+
+    std::unique_ptr<play::SdlWindow> window;
+    if (options.display == play::Display::Window ||
+        (options.display == play::Display::Auto && display_named())) {
+        window = std::make_unique<play::SdlWindow>();
+        if (!window->open(&error)) {
+            if (options.display == play::Display::Window) {
+                say(error);
+                return EXIT_FAILURE;
+            }
+            window.reset();
+        }
+    }
+    if (!window && !isatty(STDIN_FILENO)) {
+        say("no display for a window, and standard input is not a terminal");
+        return EXIT_FAILURE;
+    }
+
+    emu::show_emulator_warnings(false);
+    std::unique_ptr<emu::Session> session;
+    try {
+        session = std::make_unique<emu::Session>(options.image_path, cart.cartridge(), options.font_path);
+    } catch (const std::exception &e) {
+        say(e.what());
+        return EXIT_FAILURE;
+    }
+    cart.attach(*session);
+
+    const std::string before = cart.message();
+    const int rc = window ? run_window(*window, *session, cart)
+                          : run_terminal(*session, cart, options.no_cart);
+    cart.save_now(*session);
+    if (cart.message() != before)
+        say(cart.message());
+    return rc;
+}

@@ -1,0 +1,120 @@
+// kestrin-screenshots: renders each of Kestrin's screens from the real image
+// in the emulator into PNG files, for the README. The cartridge and its clock
+// are fixed and the clock keeps emulated time, so a run with an unchanged
+// program writes the same bytes; a changed program gives new pictures.
+//
+// Each screen is checked by its text before it is written: a program that
+// no longer reaches a screen by the same keys fails here, loudly, instead of
+// leaving a wrong picture in the docs.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "emu_session.h"
+#include "options.h"
+
+namespace {
+
+constexpr uint16_t KEY_SELECT = 1 << 2, KEY_START = 1 << 3, KEY_RIGHT = 1 << 4, KEY_UP = 1 << 6;
+// Frames a key is held, and frames after it for the program to draw.
+constexpr int PRESS_FRAMES = 2;
+constexpr int SETTLE_FRAMES = 4;
+constexpr int EDIT_FIELD_HOUR = 4;  // RIGHT presses from the day to the hour
+
+const char TITLE[] = "POKEMON EMER";
+const char DATETIME[] = "2024-06-15 14:30:00";
+constexpr uint8_t STATUS_OK = 0x40;
+constexpr uint8_t STATUS_POWER_LOST = 0xC0;
+
+struct Shot {
+    const char *file;
+    const char *what;
+    uint8_t status;
+    std::vector<uint16_t> keys;
+    const char *must_show;  // text the screen must hold
+};
+
+std::vector<uint16_t> repeat(std::vector<uint16_t> keys, uint16_t key, int times)
+{
+    keys.insert(keys.end(), (size_t)times, key);
+    return keys;
+}
+
+// The first refresh after power-up misses the chip (its opening comes before
+// the direction register drives the pins), so every tour refreshes twice.
+const std::vector<uint16_t> TO_INFORMATION = {KEY_START, KEY_START};
+const std::vector<uint16_t> TO_EDITOR =
+    repeat({KEY_START, KEY_START, KEY_SELECT, KEY_UP}, KEY_RIGHT, EDIT_FIELD_HOUR);
+
+std::vector<Shot> shots()
+{
+    std::vector<uint16_t> saved = TO_EDITOR;
+    saved.push_back(KEY_UP);
+    saved.push_back(KEY_START);
+    return {
+        {"screen-start.png", "start screen", STATUS_OK, {}, "3. Press START"},
+        {"screen-information.png", "information screen", STATUS_OK, TO_INFORMATION, "Current date is:"},
+        {"screen-power-warning.png", "power warning", STATUS_POWER_LOST, TO_INFORMATION,
+         "Power: 1  12/24: 1  IntAE: 0"},
+        {"screen-editor.png", "editor, hour selected", STATUS_OK, TO_EDITOR, "Edit Real-Time Clock"},
+        {"screen-clock-updated.png", "\"Clock updated.\"", STATUS_OK, saved, "Clock updated."},
+    };
+}
+
+std::string joined(const std::array<std::string, emu::TEXT_ROWS> &rows)
+{
+    std::string s;
+    for (const std::string &r : rows)
+        s += r + "\n";
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string out_dir = "docs";
+    std::string image = play::default_image_path(), font = play::default_font_path();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--out" || a == "--image" || a == "--font") && i + 1 < argc) {
+            (a == "--out" ? out_dir : a == "--image" ? image : font) = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: kestrin-screenshots [--out DIR] [--image FILE] [--font FILE]\n");
+            return 2;
+        }
+    }
+
+    emu::show_emulator_warnings(false);
+    for (const Shot &shot : shots()) {
+        emu::Cartridge cart;
+        cart.title = emu::make_title(TITLE);
+        cart.datetime = emu::parse_datetime(DATETIME);
+        cart.status = shot.status;
+        try {
+            emu::Session session(image, cart, font);
+            session.run_frames(SETTLE_FRAMES);
+            for (uint16_t key : shot.keys) {
+                session.run_frames(PRESS_FRAMES, key);
+                session.run_frames(SETTLE_FRAMES);
+            }
+            const std::string text = joined(session.screen_text());
+            if (text.find(shot.must_show) == std::string::npos) {
+                std::fprintf(stderr, "kestrin-screenshots: the %s does not show \"%s\":\n%s", shot.what,
+                             shot.must_show, text.c_str());
+                return 1;
+            }
+            const std::string path = out_dir + "/" + shot.file;
+            if (!session.write_png(path)) {
+                std::fprintf(stderr, "kestrin-screenshots: cannot write %s\n", path.c_str());
+                return 1;
+            }
+            std::printf("%s  %s\n", path.c_str(), shot.what);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "kestrin-screenshots: %s\n", e.what());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+// kestrin-play run in a pseudo-terminal, as a user at a terminal runs it:
+// keys go in as the bytes a terminal sends, the screen comes out as the text
+// kestrin-play draws. The test keeps the terminal's slave side open, so its
+// settings can be compared before and after the run.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+
+namespace play_test {
+
+constexpr int BOX_ROWS = 20;
+using Screen = std::array<std::string, BOX_ROWS>;
+
+class PlayProcess {
+public:
+    PlayProcess() = default;
+    ~PlayProcess();
+    PlayProcess(const PlayProcess &) = delete;
+    PlayProcess &operator=(const PlayProcess &) = delete;
+
+    // Starts kestrin-play with these arguments on a fresh terminal whose
+    // settings are the terminal's defaults (cooked mode, echo on).
+    void start(const std::vector<std::string> &args);
+    void send(const std::string &bytes);
+
+    // Reads output until the screen satisfies `ready` or the time is up;
+    // returns whether it did.
+    bool wait_for(const std::function<bool(const Screen &)> &ready,
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    bool wait_for_text(const std::string &text,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // The screen as last drawn: the 30 columns inside the border.
+    Screen screen() const;
+    // The line under the key help.
+    std::string status_line() const;
+    std::string screen_dump() const;
+    const std::string &output() const { return output_; }
+
+    // Waits for the process to end; returns its wait status.
+    int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    void kill_with(int sig);
+    bool running() const { return pid_ > 0 && !exited_; }
+
+    const struct termios &initial_settings() const { return initial_; }
+    struct termios current_settings() const;
+
+private:
+    void pump(int timeout_ms);
+    std::string last_paint() const;
+
+    int pid_ = -1;
+    int master_ = -1;
+    int slave_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    std::string output_;
+    struct termios initial_{};
+};
+
+bool same_settings(const struct termios &a, const struct termios &b);
+std::string joined(const Screen &s);
+
+// A directory that is removed with everything in it when the test ends.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
+bool file_exists(const std::string &path);
+
+}  // namespace play_test

@@ -1,0 +1,329 @@
+// kestrin-play's terminal mode, driven through a pseudo-terminal: the real
+// image in the emulator, keys as a terminal sends them, the screen as text.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <regex>
+
+#include <sys/wait.h>
+
+#include "options.h"
+#include "play_process.h"
+#include "state_file.h"
+
+namespace {
+
+using play_test::PlayProcess;
+using play_test::Screen;
+using play_test::TempDir;
+
+const std::string ENTER = "\r", TAB = "\t", BACKSPACE = "\x7f", UP = "\x1b[A", ESC = "\x1b",
+                  CTRL_C = "\x03";
+constexpr char LEAVE_SEQUENCE[] = "\x1b[?25h\x1b[?1049l";
+
+// Rows of the information screen.
+constexpr int ROW_TITLE = 5, ROW_DATE = 8, ROW_TIME = 10, ROW_WARNING = 7;
+
+std::vector<std::string> play_args(const std::string &state, std::vector<std::string> more = {})
+{
+    std::vector<std::string> args = {KESTRIN_PLAY_BINARY, "--terminal", "--state", state};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+bool start_screen(const Screen &s)
+{
+    return s[1] == " Kestrin" + std::string(22, ' ') && s[6].find(" 3. Press START") == 0;
+}
+
+bool shows_clock(const Screen &s)
+{
+    return s[7].find(" Current date is:") == 0;
+}
+
+// The date and time of an information screen, in seconds since 2000; -1 if
+// it shows none.
+int64_t screen_clock(const Screen &s, int *weekday = nullptr)
+{
+    static const std::regex DATE(R"(   (\d\d)/(\d\d)/(\d{4})  wkday: +(\d) *)");
+    static const std::regex TIME(R"(   (\d\d):(\d\d):(\d\d) *)");
+    std::smatch d, t;
+    if (!std::regex_match(s[ROW_DATE], d, DATE) || !std::regex_match(s[ROW_TIME], t, TIME))
+        return -1;
+    if (weekday)
+        *weekday = std::stoi(d[4]);
+    return play::seconds_since_2000(std::stoi(d[3]), std::stoi(d[2]), std::stoi(d[1]), std::stoi(t[1]),
+                                    std::stoi(t[2]), std::stoi(t[3]));
+}
+
+// Two START presses: the first read after power-up misses the chip (its
+// opening is written before the direction register drives the pins), the
+// second shows the clock.
+void refresh_twice(PlayProcess &p)
+{
+    p.send(ENTER);
+    ASSERT_TRUE(p.wait_for_text("Power flag raised!")) << p.screen_dump();
+    p.send(ENTER);
+    ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
+}
+
+play::CartState read_state(const std::string &path)
+{
+    play::CartState s;
+    std::string why;
+    EXPECT_TRUE(play::parse_state(play_test::read_file(path), &s, &why)) << why;
+    return s;
+}
+
+void expect_terminal_restored(PlayProcess &p)
+{
+    EXPECT_TRUE(play_test::same_settings(p.current_settings(), p.initial_settings()));
+    const std::string &out = p.output();
+    const size_t leave = out.rfind(LEAVE_SEQUENCE);
+    ASSERT_NE(leave, std::string::npos);
+    // Nothing drawn after the normal screen is back, except plain messages.
+    EXPECT_EQ(out.find("\x1b[H", leave), std::string::npos);
+}
+
+TEST(TerminalPlay, KeysGoInAndTheScreenComesOutAsText)
+{
+    TempDir dir;
+    PlayProcess p;
+    p.start(play_args(dir.path() + "/cart.state",
+                      {"--title", "POKEMON\\x00XYZ", "--datetime", "2030-01-15 10:20:00"}));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    EXPECT_EQ(p.screen()[4], " 1. Remove Flash Cart" + std::string(9, ' '));
+    EXPECT_EQ(p.status_line(), "Cartridge kept in " + dir.path() + "/cart.state");
+    // The border and the key help around the 30 x 20 cells.
+    EXPECT_NE(p.output().find("+" + std::string(30, '-') + "+"), std::string::npos);
+    EXPECT_NE(p.output().find("Enter START"), std::string::npos);
+
+    refresh_twice(p);
+    const Screen info = p.screen();
+    EXPECT_EQ(info[ROW_TITLE], "   POKEMON" + std::string(20, ' '));  // the title ends at its 0 byte
+    int weekday = -1;
+    const int64_t shown = screen_clock(info, &weekday);
+    const int64_t set = play::seconds_since_2000(2030, 1, 15, 10, 20, 0);
+    EXPECT_GE(shown, set);
+    EXPECT_LE(shown, set + 5);
+    EXPECT_EQ(weekday, 2);  // a Tuesday
+
+    // Backspace is SELECT: the editor; SELECT again cancels to the start screen.
+    p.send(BACKSPACE);
+    ASSERT_TRUE(p.wait_for_text("Edit Real-Time Clock")) << p.screen_dump();
+    p.send(TAB);
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+
+    p.send(ESC);
+    const int status = p.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_terminal_restored(p);
+}
+
+TEST(TerminalPlay, AHeldKeyPressCountsOnce)
+{
+    TempDir dir;
+    PlayProcess p;
+    p.start(play_args(dir.path() + "/cart.state", {"--datetime", "2030-01-15 10:20:00"}));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    p.send(TAB);
+    ASSERT_TRUE(p.wait_for_text("15 / 01 / 2030")) << p.screen_dump();
+    p.send(UP);
+    ASSERT_TRUE(p.wait_for_text("16 / 01 / 2030")) << p.screen_dump();
+    // Well past the hold: the day went up by one, not once per held frame.
+    p.wait_for([](const Screen &) { return false; }, std::chrono::milliseconds(300));
+    EXPECT_NE(play_test::joined(p.screen()).find("16 / 01 / 2030"), std::string::npos) << p.screen_dump();
+    p.send(CTRL_C);
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST(TerminalPlay, CtrlCLeavesAndRestoresTheTerminal)
+{
+    TempDir dir;
+    PlayProcess p;
+    p.start(play_args(dir.path() + "/cart.state"));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    EXPECT_FALSE(play_test::same_settings(p.current_settings(), p.initial_settings()));
+    p.send(CTRL_C);
+    const int status = p.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_terminal_restored(p);
+}
+
+TEST(TerminalPlay, ASignalRestoresTheTerminalAndStillEndsTheProgram)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir dir;
+        PlayProcess p;
+        p.start(play_args(dir.path() + "/cart.state"));
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        const struct termios raw = p.current_settings();
+        EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG), 0u);
+        p.kill_with(sig);
+        const int status = p.wait_exit();
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        expect_terminal_restored(p);
+    }
+}
+
+// Set the clock in Kestrin, quit, let time pass (the state file is made to
+// say it was saved 65 minutes earlier), run again: the clock has run on.
+TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/cart.state";
+    {
+        PlayProcess p;
+        p.start(play_args(state, {"--datetime", "2030-01-15 10:20:00"}));
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        p.send(TAB);
+        ASSERT_TRUE(p.wait_for_text("15 / 01 / 2030")) << p.screen_dump();
+        p.send(UP);
+        ASSERT_TRUE(p.wait_for_text("16 / 01 / 2030")) << p.screen_dump();
+        p.send(ENTER);
+        ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
+        // Saved at the write, before any exit.
+        const play::CartState written = read_state(state);
+        EXPECT_GE(written.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 0));
+        EXPECT_LE(written.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 5));
+        p.send(ESC);
+        EXPECT_EQ(p.wait_exit(), 0);
+    }
+
+    constexpr int64_t AWAY_MS = 65 * 60 * 1000;
+    play::CartState saved = read_state(state);
+    saved.clock_at_ms -= AWAY_MS;
+    play_test::write_file(state, play::format_state(saved));
+
+    PlayProcess p;
+    p.start(play_args(state));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    const int64_t before = play::wall_ms();
+    refresh_twice(p);
+    const int64_t after = play::wall_ms();
+    int weekday = -1;
+    const int64_t shown = screen_clock(p.screen(), &weekday);
+    // The saved count, run on by the time since the saved wall time.
+    EXPECT_GE(shown, saved.clock_seconds + (before - saved.clock_at_ms) / 1000) << p.screen_dump();
+    EXPECT_LE(shown, saved.clock_seconds + (after - saved.clock_at_ms) / 1000 + 1) << p.screen_dump();
+    EXPECT_GE(shown, play::seconds_since_2000(2030, 1, 16, 11, 25, 0));
+    EXPECT_EQ(weekday, 2);  // the editor kept the weekday it loaded
+    p.send(ESC);
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+TEST(StateRoundTrip, APowerFlagIsShownOnceAndClearedByTheRead)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/cart.state";
+    PlayProcess p;
+    p.start(play_args(state, {"--dead-battery"}));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    EXPECT_EQ(read_state(state).status, 0xC0);
+    p.send(ENTER);  // missed by the chip: shows the power flag, clears nothing
+    ASSERT_TRUE(p.wait_for_text("Power flag raised!")) << p.screen_dump();
+    EXPECT_EQ(read_state(state).status, 0xC0);
+    p.send(ENTER);  // the chip's own flag (the missed read showed 0xFF: IntAE 1)
+    ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 1  IntAE: 0")) << p.screen_dump();
+    EXPECT_EQ(p.screen()[ROW_WARNING], " Power flag raised!" + std::string(11, ' '));
+    EXPECT_EQ(read_state(state).status, 0x40);  // saved as soon as the read cleared it
+    p.send(ENTER);
+    ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
+    EXPECT_NE(play_test::joined(p.screen()).find("Power: 0"), std::string::npos);
+    p.send(ESC);
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+int64_t local_seconds_since_2000()
+{
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    return (int64_t)now + local.tm_gmtoff - play::UNIX_SECONDS_AT_2000;
+}
+
+TEST(StateFiles, AMissingFileStartsAFreshClockAtTheHostsTime)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/sub/dir/cart.state";
+    PlayProcess p;
+    p.start(play_args(state));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    const int64_t before = local_seconds_since_2000();
+    refresh_twice(p);
+    const int64_t shown = screen_clock(p.screen());
+    EXPECT_GE(shown, before - 1) << p.screen_dump();
+    EXPECT_LE(shown, local_seconds_since_2000() + 1) << p.screen_dump();
+    EXPECT_EQ(p.screen()[ROW_TITLE].substr(0, 15), "   KESTRIN DEMO");
+    p.send(ESC);
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_TRUE(play_test::file_exists(state));
+}
+
+TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshClock)
+{
+    play::CartState good;
+    good.title = {'O', 'L', 'D'};
+    good.clock_seconds = play::seconds_since_2000(2031, 5, 5, 5, 5, 5);
+    good.clock_weekday = 1;
+    good.clock_at_ms = play::wall_ms();
+    const std::string whole = play::format_state(good);
+    struct Case {
+        const char *name;
+        std::string text;
+        const char *reason;
+    } cases[] = {
+        {"corrupt", whole.substr(0, whole.find("title ")) + "title \x01\x02\x03" +
+                        whole.substr(whole.find('\n', whole.find("title "))),
+         "title"},
+        {"truncated", whole.substr(0, whole.size() / 2), "truncated"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string state = dir.path() + "/cart.state";
+        play_test::write_file(state, c.text);
+        PlayProcess p;
+        p.start(play_args(state));
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        // One line, on the terminal before the screen and under it.
+        const std::string line = p.status_line();
+        EXPECT_NE(line.find(state), std::string::npos) << line;
+        EXPECT_NE(line.find(state + ".bad"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
+        EXPECT_EQ(play_test::read_file(state + ".bad"), c.text);
+
+        const int64_t before = local_seconds_since_2000();
+        refresh_twice(p);
+        const int64_t shown = screen_clock(p.screen());
+        EXPECT_GE(shown, before - 1) << p.screen_dump();
+        EXPECT_LE(shown, local_seconds_since_2000() + 1) << p.screen_dump();
+        p.send(ESC);
+        EXPECT_EQ(p.wait_exit(), 0);
+        // A good file now, and the bad one still beside it.
+        EXPECT_EQ(read_state(state).title, play::DEFAULT_TITLE);
+        EXPECT_EQ(play_test::read_file(state + ".bad"), c.text);
+    }
+}
+
+TEST(NoTerminal, WithoutATerminalOrADisplayItSaysSoAndEnds)
+{
+    TempDir dir;
+    const std::string err = dir.path() + "/err";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(KESTRIN_PLAY_BINARY) +
+                            " --state " + dir.path() + "/cart.state </dev/null >/dev/null 2>" + err;
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(play_test::read_file(err),
+              "kestrin-play: no display for a window, and standard input is not a terminal\n");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "options.h"
+#include "virtual_cart.h"
+
+namespace {
+
+using play::CartState;
+
+CartState clock_at(int64_t seconds, int weekday, int64_t at_ms)
+{
+    CartState s;
+    s.clock_seconds = seconds;
+    s.clock_weekday = weekday;
+    s.clock_at_ms = at_ms;
+    return s;
+}
+
+TEST(Advanced, RunsOnByWholeSecondsAndTurnsTheWeekdayAtMidnight)
+{
+    const int64_t late = play::seconds_since_2000(2024, 6, 15, 23, 59, 58);  // a Saturday
+    struct Case {
+        int64_t after_ms;
+        int64_t seconds;
+        int weekday;
+        int64_t at_ms;
+    } cases[] = {
+        {0, late, 6, 5000},
+        {999, late, 6, 5000},              // not yet a whole second
+        {1000, late + 1, 6, 6000},
+        {2500, late + 2, 0, 7000},         // past midnight: Sunday
+        {-3000, late, 6, 5000},            // a clock never runs backwards
+        {8 * 86400 * 1000LL, late + 8 * 86400, 0, 5000 + 8 * 86400 * 1000LL},  // eight days on
+    };
+    for (const Case &c : cases) {
+        const CartState s = play::advanced(clock_at(late, 6, 5000), 5000 + c.after_ms);
+        EXPECT_EQ(s.clock_seconds, c.seconds) << c.after_ms;
+        EXPECT_EQ(s.clock_weekday, c.weekday) << c.after_ms;
+        EXPECT_EQ(s.clock_at_ms, c.at_ms) << c.after_ms;
+    }
+    // 2099-12-31 23:59:59 rolls over to 2000-01-01, a day later in the week.
+    const CartState end = play::advanced(clock_at(play::SECONDS_IN_CENTURY - 1, 4, 0), 1000);
+    EXPECT_EQ(end.clock_seconds, 0);
+    EXPECT_EQ(end.clock_weekday, 5);
+}
+
+TEST(SameCart, OneRunningClockReadAtTwoTimesIsTheSame)
+{
+    const CartState a = clock_at(1000, 3, 50000);
+    EXPECT_TRUE(play::same_cart(a, play::advanced(a, 50000 + 86400 * 1000LL)));
+    EXPECT_TRUE(play::same_cart(play::advanced(a, 99000), a));
+    CartState set = a;
+    set.clock_at_ms += 400;  // the same count, begun 0.4 s later: a write
+    EXPECT_FALSE(play::same_cart(a, set));
+    CartState weekday = a;
+    weekday.clock_weekday = 4;
+    EXPECT_FALSE(play::same_cart(a, weekday));
+    CartState status = a;
+    status.status = 0x00;
+    EXPECT_FALSE(play::same_cart(a, status));
+    CartState title = a;
+    title.title[11] = 1;
+    EXPECT_FALSE(play::same_cart(a, title));
+}
+
+class VirtualCartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/kestrin-cart-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        options_.state_path = dir_ + "/cart.state";
+        options_.image_path = KESTRIN_PLAY_IMAGE_FOR_TESTS;
+        options_.font_path = KESTRIN_PLAY_FONT_FOR_TESTS;
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+    }
+    CartState saved() const
+    {
+        return play::load_state(options_.state_path, 0).state;
+    }
+
+    std::string dir_;
+    play::Options options_;
+};
+
+TEST_F(VirtualCartTest, OptionsGoOverTheKeptCartridgeAndAreKept)
+{
+    CartState kept = clock_at(5000, 1, play::wall_ms());
+    kept.title = {'K', 'E', 'P', 'T'};
+    std::string error;
+    ASSERT_TRUE(play::save_state(options_.state_path, kept, &error));
+
+    options_.dead_battery = true;
+    const int64_t now = play::wall_ms();
+    play::VirtualCart cart(options_, now);
+    EXPECT_TRUE(cart.message().empty());
+    EXPECT_EQ(saved().title, kept.title);
+    EXPECT_EQ(saved().status, 0xC0);
+    EXPECT_TRUE(play::same_cart(saved(), cart.state()));
+
+    options_.dead_battery = false;
+    options_.title = std::array<uint8_t, 12>{'N', 'E', 'W'};
+    options_.datetime = play::ClockSetting{play::seconds_since_2000(2040, 2, 2, 2, 2, 2), 5};
+    play::VirtualCart again(options_, now);
+    EXPECT_EQ(saved().title, (std::array<uint8_t, 12>{'N', 'E', 'W'}));
+    EXPECT_EQ(saved().status, 0xC0);  // the power flag stays until a read clears it
+    EXPECT_EQ(saved().clock_seconds, options_.datetime->seconds);
+    EXPECT_EQ(saved().clock_weekday, 5);
+    EXPECT_EQ(saved().clock_at_ms, now);
+}
+
+TEST_F(VirtualCartTest, AnEmptySlotLeavesTheKeptCartridgeAlone)
+{
+    options_.no_cart = true;
+    play::VirtualCart cart(options_, play::wall_ms());
+    EXPECT_FALSE(cart.cartridge().present);
+    EXPECT_FALSE(cart.saving());
+    std::ifstream probe(options_.state_path);
+    EXPECT_FALSE(probe.good());
+}
+
+// The whole chain without a terminal: keys into the emulated program, the
+// clock write lands in the chip on the wall clock and in the state file.
+TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
+{
+    options_.datetime = play::ClockSetting{play::seconds_since_2000(2030, 1, 15, 10, 20, 0), 2};
+    play::VirtualCart cart(options_, play::wall_ms());
+    emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
+    cart.attach(session);
+    const uint64_t saves_at_start = cart.saves();
+
+    auto press = [&](uint16_t key) {
+        session.run_frames(2, key);
+        cart.after_frame(session);
+        session.run_frames(2, 0);
+        cart.after_frame(session);
+    };
+    constexpr uint16_t SELECT = 1 << 2, START = 1 << 3, UP = 1 << 6;
+    press(SELECT);
+    press(UP);
+    EXPECT_EQ(cart.saves(), saves_at_start);  // editing alone writes nothing
+    press(START);
+    ASSERT_NE(session.screen_text()[1].find("Clock updated."), std::string::npos);
+    EXPECT_EQ(cart.saves(), saves_at_start + 1);
+    const CartState s = saved();
+    EXPECT_GE(s.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 0));
+    EXPECT_LE(s.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 2));
+    // The chip counts wall time, not emulated time: 300 frames in no time
+    // at all move it by less than the 5 s they stand for.
+    session.run_frames(300, 0);
+    cart.after_frame(session);
+    EXPECT_LE(session.project_chip()->seconds_since_2000(), s.clock_seconds + 2);
+    EXPECT_EQ(cart.saves(), saves_at_start + 1);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "virtual_cart.h"
+
+namespace play {
+
+namespace {
+
+int64_t floor_div(int64_t a, int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+}  // namespace
+
+CartState advanced(const CartState &state, int64_t to_ms)
+{
+    CartState s = state;
+    const int64_t whole = floor_div(to_ms - state.clock_at_ms, 1000);
+    if (whole <= 0)
+        return s;  // a clock never runs backwards
+    const int64_t seconds = state.clock_seconds + whole;
+    // The weekday moves on with each midnight passed, the century's last included.
+    const int64_t days = seconds / SECONDS_PER_DAY - state.clock_seconds / SECONDS_PER_DAY;
+    s.clock_seconds = seconds % SECONDS_IN_CENTURY;
+    s.clock_weekday = (int)((state.clock_weekday + days) % 7);
+    s.clock_at_ms = state.clock_at_ms + whole * 1000;
+    return s;
+}
+
+bool same_cart(const CartState &a, const CartState &b)
+{
+    if (a.title != b.title || a.status != b.status)
+        return false;
+    const int64_t later = a.clock_at_ms > b.clock_at_ms ? a.clock_at_ms : b.clock_at_ms;
+    return advanced(a, later) == advanced(b, later);
+}
+
+VirtualCart::VirtualCart(const Options &options, int64_t now_ms) : options_(options)
+{
+    path_ = options.state_path.empty() ? default_state_path() : options.state_path;
+    if (options.no_cart) {
+        may_save_ = false;  // nothing in the slot: the kept cartridge waits
+        return;
+    }
+    const LoadResult loaded = load_state(path_, now_ms);
+    state_ = loaded.state;
+    message_ = loaded.message;
+    may_save_ = loaded.outcome != LoadResult::Outcome::Unreadable;
+    if (options.title)
+        state_.title = *options.title;
+    if (options.datetime) {
+        state_.clock_seconds = options.datetime->seconds;
+        state_.clock_weekday = options.datetime->weekday;
+        state_.clock_at_ms = now_ms;
+    }
+    if (options.dead_battery)
+        state_.status |= STATUS_POWER_FLAG;
+    if (may_save_)
+        save(state_);
+}
+
+emu::Cartridge VirtualCart::cartridge() const
+{
+    emu::Cartridge c;
+    c.present = !options_.no_cart;
+    c.title = state_.title;
+    c.status = state_.status;
+    if (options_.chip == ChipKind::Mgba) {
+        c.chip = emu::Cartridge::Chip::Mgba;
+        // mGBA's clock keeps the host's time, or stands at a time given.
+        if (options_.datetime)
+            c.datetime = chip_model::datetime_at(options_.datetime->seconds, options_.datetime->weekday);
+    } else {
+        c.chip = emu::Cartridge::Chip::Project;
+        const CartState now = advanced(state_, wall_ms());
+        c.datetime = chip_model::datetime_at(now.clock_seconds, now.clock_weekday);
+    }
+    return c;
+}
+
+void VirtualCart::attach(emu::Session &session)
+{
+    chip_model::ClockChipModel *chip = session.project_chip();
+    if (!chip)
+        return;
+    chip->set_time_source(wall_ms);
+    chip->set_count({state_.clock_seconds, state_.clock_weekday, state_.clock_at_ms});
+    chip->set_status(state_.status);
+}
+
+CartState VirtualCart::read_chip(emu::Session &session) const
+{
+    CartState s = state_;
+    if (chip_model::ClockChipModel *chip = session.project_chip()) {
+        const chip_model::ClockChipModel::Count c = chip->count();
+        s.clock_seconds = c.seconds;
+        s.clock_weekday = c.weekday;
+        s.clock_at_ms = c.at_ms;
+        s.status = chip->status();
+    } else {
+        // mGBA's clock takes no writes: the kept clock runs on untouched.
+        s = advanced(state_, wall_ms());
+    }
+    return s;
+}
+
+void VirtualCart::after_frame(emu::Session &session)
+{
+    if (!may_save_ || !session.project_chip())
+        return;
+    const CartState now = read_chip(session);
+    if (!same_cart(now, state_))
+        save(now);
+}
+
+bool VirtualCart::save_now(emu::Session &session)
+{
+    if (!may_save_)
+        return false;
+    return save(read_chip(session));
+}
+
+bool VirtualCart::save(const CartState &state)
+{
+    // Taken as saved even when the write fails, so that a full disk is not
+    // retried every frame; the next change or the exit tries again.
+    state_ = state;
+    std::string error;
+    if (!save_state(path_, state, &error)) {
+        message_ = "cannot save the cartridge: " + error;
+        return false;
+    }
+    ++saves_;
+    return true;
+}
+
+}  // namespace play

@@ -1,0 +1,57 @@
+// The cartridge in the player's slot, kept in the state file between runs.
+//
+// The project's chip model sits on the bus with the host's wall clock as its
+// time source, so its clock ticks in real time, and what Kestrin writes is
+// what it reads back, status flags included. After every frame the chip is
+// compared with the state last saved: when Kestrin changed it (a date-time
+// or status write, or a status read that cleared the power flag) the state
+// is saved at once, so a kill loses nothing.
+#pragma once
+
+#include <string>
+
+#include "emu_session.h"
+#include "options.h"
+#include "state_file.h"
+
+namespace play {
+
+// The clock of a state moved on to wall time to_ms, by whole seconds.
+CartState advanced(const CartState &state, int64_t to_ms);
+// Whether two states are the same cartridge with the same running clock.
+bool same_cart(const CartState &a, const CartState &b);
+
+class VirtualCart {
+public:
+    // Loads the state file (unless the slot is empty) and applies the
+    // options over it. messages() then holds what the user should read.
+    VirtualCart(const Options &options, int64_t now_ms);
+
+    emu::Cartridge cartridge() const;
+    // Puts the session's project chip on the wall clock, at the kept count.
+    void attach(emu::Session &session);
+    // Saves when the chip no longer matches the state last saved.
+    void after_frame(emu::Session &session);
+    // Saves the chip's state now (on leaving).
+    bool save_now(emu::Session &session);
+
+    const std::string &path() const { return path_; }
+    const CartState &state() const { return state_; }
+    // One line for the user: why the state could not be loaded or saved.
+    const std::string &message() const { return message_; }
+    bool saving() const { return may_save_; }
+    uint64_t saves() const { return saves_; }
+
+private:
+    CartState read_chip(emu::Session &session) const;
+    bool save(const CartState &state);
+
+    Options options_;
+    std::string path_;
+    CartState state_;
+    bool may_save_ = true;
+    std::string message_;
+    uint64_t saves_ = 0;
+};
+
+}  // namespace play
