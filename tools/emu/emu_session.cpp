@@ -294,6 +294,24 @@ void Session::run_frame(uint16_t keys)
         s.last_busy = kemu_cycles(s.core) - s.work_start;
 }
 
+void Session::run_frame_traced(uint16_t keys, const Trace &trace)
+{
+    Impl &s = *impl_;
+    kemu_set_keys(s.core, keys);
+    s.waited_this_frame = false;
+    const uint32_t frame = kemu_frame_counter(s.core);
+    while (kemu_frame_counter(s.core) == frame) {
+        const bool busy = !s.waiting;
+        const uint64_t before = kemu_cycles(s.core);
+        const uint32_t address = kemu_step(s.core);
+        if (busy)
+            trace(address, kemu_cycles(s.core) - before);
+    }
+    ++s.frames;
+    if (!s.waited_this_frame)
+        s.last_busy = kemu_cycles(s.core) - s.work_start;
+}
+
 void Session::run_frames(int count, uint16_t keys)
 {
     for (int i = 0; i < count; ++i)

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +87,11 @@ public:
     // at line 126).
     void run_frame(uint16_t keys);
     void run_frames(int count, uint16_t keys = 0);
+    // run_frame, one instruction at a time: trace gets the address of each
+    // instruction of the frame's work (up to the program's wait) and the
+    // cycles it took. For profiles; much slower than run_frame.
+    using Trace = std::function<void(uint32_t address, uint64_t cycles)>;
+    void run_frame_traced(uint16_t keys, const Trace &trace);
 
     // The 30 x 20 cells, each decoded with the project font by exact pixel
     // match: unknown cell -> UNKNOWN_CELL, placeholder glyph -> PLACEHOLDER_CELL.

@@ -338,6 +338,20 @@ void kemu_run_frame(struct kemu_core *k)
     k->core->runFrame(k->core);
 }
 
+uint32_t kemu_step(struct kemu_core *k)
+{
+    /* Between two instructions the PC register is one instruction ahead of
+     * the next one to run (the pipeline holds that one already). */
+    const uint32_t pc = (uint32_t)k->cpu->gprs[ARM_PC] - _ARMInstructionLength(k->cpu);
+    k->core->step(k->core);
+    return pc;
+}
+
+uint32_t kemu_frame_counter(const struct kemu_core *k)
+{
+    return k->core->frameCounter(k->core);
+}
+
 const uint32_t *kemu_pixels(const struct kemu_core *k)
 {
     return k->pixels;

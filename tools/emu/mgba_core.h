@@ -58,6 +58,11 @@ void kemu_destroy(struct kemu_core *core);
 void kemu_set_keys(struct kemu_core *core, uint16_t keys);
 /* Runs up to the start of the next vertical blank. */
 void kemu_run_frame(struct kemu_core *core);
+/* Runs one instruction (or, while the CPU halts, up to the next event).
+ * Returns the address of the instruction that was next before the step. */
+uint32_t kemu_step(struct kemu_core *core);
+/* The number of frames the video has finished. */
+uint32_t kemu_frame_counter(const struct kemu_core *core);
 /* 240 x 160 pixels, 0x00BBGGRR. */
 const uint32_t *kemu_pixels(const struct kemu_core *core);
 /* Cycles since the reset. */
