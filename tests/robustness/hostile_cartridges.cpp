@@ -410,4 +410,9 @@ std::vector<HostileCase> hostile_cases()
     return cases;
 }
 
+void PrintTo(const HostileCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 }  // namespace robustness

@@ -4,6 +4,7 @@
 // records it writes to the clock (none, unless the user saved).
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,7 @@ struct HostileCase {
 };
 
 std::vector<HostileCase> hostile_cases();
+// For test names and messages: the case's name only.
+void PrintTo(const HostileCase &c, std::ostream *out);
 
 }  // namespace robustness

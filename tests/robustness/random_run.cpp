@@ -195,13 +195,13 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
             held.push_back(keys.next());
         return held[(size_t)frame];
     };
-    auto failure = [&](long frame, const std::vector<std::string> &problems) {
+    auto failure = [&](long frame, State before, const std::vector<std::string> &problems) {
         std::ostringstream out;
         out << "seed " << hex64(seed) << ", frame " << frame << " (repeat with KESTRIN_SEED="
             << hex64(seed) << " KESTRIN_FRAMES=" << frame + 1 << ")\nlast keys held:";
         for (long f = frame + 1 > (long)KEY_HISTORY ? frame + 1 - (long)KEY_HISTORY : 0; f <= frame; ++f)
             out << " " << f << ":" << key_names(held[(size_t)f]);
-        out << "\nstate " << state_name(model.state()) << ", field " << model.field() << "\n";
+        out << "\nthe frame ran in the " << state_name(before) << " state\n";
         for (const std::string &p : problems)
             out << p << "\n";
         return out.str();
@@ -209,6 +209,7 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
 
     const auto started = std::chrono::steady_clock::now();
     rig.run(cart, keys_of, [&](long frame, const FrameResult &result) {
+        const State before = model.state();
         std::vector<std::string> problems =
             model.frame(keys_of(frame), decode_transfers(result.accesses), result.screen);
         std::string layout;
@@ -217,11 +218,15 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
         if (result.busy_cycles > report.worst_busy_cycles) {
             report.worst_busy_cycles = result.busy_cycles;
             report.worst_busy_frame = frame;
+            const uint16_t pressed = (uint16_t)(keys_of(frame) & ~(frame > 0 ? keys_of(frame - 1) : 0));
+            report.worst_busy_what = std::string(state_name(before)) + " state, pressed " + key_names(pressed);
         }
+        if (result.display_frames > 1)
+            ++report.long_frames;
         report.frames = frame + 1;
         if (!problems.empty()) {
             report.ok = false;
-            report.failure = failure(frame, problems);
+            report.failure = failure(frame, before, problems);
             return false;
         }
         return report.frames < frames;
@@ -251,8 +256,16 @@ std::string summary(const char *rig_name, uint64_t seed, const RandomRunReport &
                   r.replies, r.garbled_status, r.garbled_datetime, r.edge_dates);
     std::string s = buf;
     if (r.worst_busy_frame >= 0) {
-        std::snprintf(buf, sizeof buf, "  worst frame: %llu busy cycles, at frame %ld\n",
-                      (unsigned long long)r.worst_busy_cycles, r.worst_busy_frame);
+        std::snprintf(buf, sizeof buf,
+                      "  worst frame: %llu busy cycles (%.1f%% of a frame, %.1f%% of the vertical blank),\n"
+                      "    at frame %ld (%s); frames longer than one display frame: %ld\n",
+                      (unsigned long long)r.worst_busy_cycles, 100.0 * (double)r.worst_busy_cycles / 280896.0,
+                      100.0 * (double)r.worst_busy_cycles / 83776.0, r.worst_busy_frame,
+                      r.worst_busy_what.c_str(), r.long_frames);
+        s += buf;
+        // mGBA 0.10.1 charges a GPIO port write 1 cycle and a read 5, fewer
+        // than a console's cartridge bus takes.
+        std::snprintf(buf, sizeof buf, "  (emulator cycles: a GPIO port access costs less than on a console)\n");
         s += buf;
     }
     return s;

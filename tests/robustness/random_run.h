@@ -20,6 +20,8 @@ struct RandomRunReport {
     long replies = 0, garbled_status = 0, garbled_datetime = 0, edge_dates = 0;
     uint64_t worst_busy_cycles = 0;
     long worst_busy_frame = -1;
+    std::string worst_busy_what;  // the state and keys of that frame
+    long long_frames = 0;         // frames whose work outlasted one display frame
 };
 
 // Seed and length: the defaults, unless KESTRIN_SEED or KESTRIN_FRAMES say

@@ -30,6 +30,7 @@ struct FrameResult {
     Screen screen;                     // after the frame
     std::vector<PortAccess> accesses;  // the frame's GPIO port accesses, in order
     uint64_t busy_cycles = 0;          // CPU cycles of work in the frame (emulator only)
+    int display_frames = 1;            // display frames the work took (emulator only)
 };
 
 class Rig {
@@ -46,9 +47,6 @@ public:
 };
 
 std::unique_ptr<Rig> make_host_rig();
-// The emulator, when it is built in; null otherwise or when the image is
-// missing (then `why` says so).
-std::unique_ptr<Rig> make_emulator_rig(std::string *why);
 
 // Title bytes from text, padded with 0 bytes; text may hold any byte.
 std::array<uint8_t, 12> title_bytes(const std::string &text);
