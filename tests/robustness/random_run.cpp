@@ -17,6 +17,11 @@ constexpr uint64_t DEFAULT_SEED = 0x4B657374;  // "Kest"
 // the program reads the clock.
 constexpr uint64_t CHIP_STREAM = 0x9E3779B97F4A7C15;
 constexpr size_t KEY_HISTORY = 12;
+constexpr uint64_t SECONDS_IN_CENTURY = 36525ull * 86400;  // 2000..2099
+// Console timing: a frame is 228 lines of 1,232 cycles, 68 of them the
+// vertical blank.
+constexpr double CYCLES_PER_FRAME = 228 * 1232;
+constexpr double VBLANK_CYCLES = 68 * 1232;
 
 uint64_t env_number(const char *name, uint64_t fallback)
 {
@@ -179,9 +184,9 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
     static const char *const TITLES[] = {"POKEMON EMER", "POKEMON RUBY", "POKEMON SAPP", "AB", ""};
     std::mt19937_64 setup(seed);
     CartSpec cart;
-    cart.title = title_bytes(TITLES[setup() % 5]);
+    cart.title = title_bytes(TITLES[setup() % (sizeof TITLES / sizeof TITLES[0])]);
     // A valid start time somewhere in the century.
-    cart.datetime = chip_model::datetime_at((int64_t)(setup() % (36525ull * 86400)), (int)(setup() % 7));
+    cart.datetime = chip_model::datetime_at((int64_t)(setup() % SECONDS_IN_CENTURY), (int)(setup() % 7));
     auto garbler = std::make_shared<Garbler>(seed ^ CHIP_STREAM);
     cart.filter = [garbler](uint8_t command, std::vector<uint8_t> &reply) { (*garbler)(command, reply); };
 
@@ -259,8 +264,8 @@ std::string summary(const char *rig_name, uint64_t seed, const RandomRunReport &
         std::snprintf(buf, sizeof buf,
                       "  worst frame: %llu busy cycles (%.1f%% of a frame, %.1f%% of the vertical blank),\n"
                       "    at frame %ld (%s); frames longer than one display frame: %ld\n",
-                      (unsigned long long)r.worst_busy_cycles, 100.0 * (double)r.worst_busy_cycles / 280896.0,
-                      100.0 * (double)r.worst_busy_cycles / 83776.0, r.worst_busy_frame,
+                      (unsigned long long)r.worst_busy_cycles, 100.0 * (double)r.worst_busy_cycles / CYCLES_PER_FRAME,
+                      100.0 * (double)r.worst_busy_cycles / VBLANK_CYCLES, r.worst_busy_frame,
                       r.worst_busy_what.c_str(), r.long_frames);
         s += buf;
         // mGBA 0.10.1 charges a GPIO port write 1 cycle and a read 5, fewer

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "random_run.h"
 #include "test_rig.h"
@@ -16,8 +18,12 @@ TEST(RandomRun, RandomKeysAndGarbledRepliesKeepEveryInvariant)
     const uint64_t seed = run_seed();
     const long frames = run_frames(test_rig_default_frames());
     const RandomRunReport report = random_run(*rig, seed, frames);
-    std::printf("%s", summary(rig->name(), seed, report).c_str());
+    const std::string figures = summary(rig->name(), seed, report);
+    std::printf("%s", figures.c_str());
     std::fflush(stdout);
+    // ctest shows a passing test's output only when asked (-V); the figures
+    // stay beside the binary too.
+    std::ofstream(std::string("random_run_") + rig->name() + ".txt") << figures;
 
     ASSERT_TRUE(report.ok) << report.failure;
     EXPECT_EQ(report.frames, frames);
