@@ -4,7 +4,7 @@ BUILD := build
 HOST := $(BUILD)/host
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure run demo test bench clean
+.PHONY: all deps configure run demo test bench screenshots clean
 
 all: configure
 	cmake --build $(HOST) -j $(JOBS)
@@ -18,8 +18,18 @@ configure: deps
 test: all
 	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
 
-# Kestrin in the emulator, headless for now: the demo.
-run: demo
+# Kestrin in the emulator, interactive: in a window when there is a display,
+# else in this terminal. With neither (standard input not a terminal),
+# kestrin-play says so and ends with status 3, and the headless demo runs
+# instead. Options for kestrin-play go in ARGS, e.g. ARGS=--dead-battery.
+run: all
+	@$(HOST)/tools/play/kestrin-play $(ARGS); rc=$$?; \
+	if [ $$rc -eq 3 ]; then \
+		echo "Running the headless demo instead (make demo)."; \
+		$(MAKE) --no-print-directory demo; \
+	else \
+		exit $$rc; \
+	fi
 
 # A scripted tour of the real image in the emulator: each screen as text,
 # and as a PNG under build/screens/.
@@ -31,6 +41,11 @@ demo: all
 bench: all
 	$(HOST)/tools/emu/kestrin-bench --image $(BUILD)/kestrin.mb.gba --font $(HOST)/kestrin-font.bin \
 		--elf $(HOST)/gba/platform/gba/kestrin.elf --profile
+
+# Each screen rendered from the real image into docs/, for the README.
+screenshots: configure
+	cmake --build $(HOST) -j $(JOBS) --target kestrin-screenshots
+	$(HOST)/tools/play/kestrin-screenshots --out docs
 
 clean:
 	rm -rf $(BUILD)

@@ -21,6 +21,9 @@ namespace {
 using play::VirtualCart;
 
 constexpr int EXIT_USAGE = 2;
+// Neither a window nor a terminal to show the screen on: `make run` then
+// falls back to the headless demo.
+constexpr int EXIT_NOWHERE_TO_SHOW = 3;
 // Frames an Esc may stand alone before it counts as the Esc key rather than
 // the start of a sequence whose rest is still on its way.
 constexpr int LONE_ESC_FRAMES = 2;
@@ -149,7 +152,7 @@ int main(int argc, char **argv)
     }
     if (!window && !isatty(STDIN_FILENO)) {
         say("no display for a window, and standard input is not a terminal");
-        return EXIT_FAILURE;
+        return EXIT_NOWHERE_TO_SHOW;
     }
 
     emu::show_emulator_warnings(false);

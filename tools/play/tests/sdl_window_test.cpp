@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include <SDL.h>
+
+#include "keys.h"
 #include "sdl_window.h"
 
 namespace {
@@ -78,6 +81,58 @@ TEST_F(SdlWindowTest, ATallWindowHasBarsAboveAndBelow)
     EXPECT_EQ(pixel(argb, w, 100, 100), 0xFF0000u);
     EXPECT_EQ(pixel(argb, w, 400, 390), 0x0000FFu);
     EXPECT_EQ(pixel(argb, w, 400, 440), 0x000000u);
+}
+
+void push_key(Uint32 type, SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlWindowTest, KeysAreHeldFromKeyDownToKeyUp)
+{
+    uint16_t keys = 0xFFFF;
+    ASSERT_TRUE(window.poll(&keys));
+    EXPECT_EQ(keys, 0);
+    push_key(SDL_KEYDOWN, SDLK_RETURN);
+    push_key(SDL_KEYDOWN, SDLK_UP);
+    ASSERT_TRUE(window.poll(&keys));
+    EXPECT_EQ(keys, play::PAD_START | play::PAD_UP);
+    ASSERT_TRUE(window.poll(&keys));  // still held: no key-up yet
+    EXPECT_EQ(keys, play::PAD_START | play::PAD_UP);
+    push_key(SDL_KEYUP, SDLK_RETURN);
+    ASSERT_TRUE(window.poll(&keys));
+    EXPECT_EQ(keys, play::PAD_UP);
+    push_key(SDL_KEYUP, SDLK_UP);
+    ASSERT_TRUE(window.poll(&keys));
+    EXPECT_EQ(keys, 0);
+}
+
+TEST_F(SdlWindowTest, ATapWithinOneFrameIsStillSeenForThatFrame)
+{
+    uint16_t keys = 0;
+    push_key(SDL_KEYDOWN, SDLK_TAB);
+    push_key(SDL_KEYUP, SDLK_TAB);
+    ASSERT_TRUE(window.poll(&keys));
+    EXPECT_EQ(keys, play::PAD_SELECT);
+    ASSERT_TRUE(window.poll(&keys));
+    EXPECT_EQ(keys, 0);
+}
+
+TEST_F(SdlWindowTest, EscOrClosingTheWindowLeaves)
+{
+    uint16_t keys = 0;
+    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+    EXPECT_FALSE(window.poll(&keys));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(window.poll(&keys));
+    EXPECT_TRUE(window.poll(&keys));
 }
 
 }  // namespace

@@ -321,9 +321,45 @@ TEST(NoTerminal, WithoutATerminalOrADisplayItSaysSoAndEnds)
                             " --state " + dir.path() + "/cart.state </dev/null >/dev/null 2>" + err;
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(WEXITSTATUS(status), 3);  // make run's cue for the headless demo
     EXPECT_EQ(play_test::read_file(err),
               "kestrin-play: no display for a window, and standard input is not a terminal\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The window front end needs no terminal; SDL's off-screen driver stands in
+// for a display. SDL turns SIGTERM into a quit event, so the program leaves
+// as if the window were closed, and saves on the way out.
+TEST(WindowPlay, RunsWithoutATerminalAndLeavesCleanlyWhenAskedToQuit)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/cart.state";
+    const std::string err = dir.path() + "/err";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        freopen("/dev/null", "r", stdin);
+        freopen(err.c_str(), "w", stderr);
+        execl(KESTRIN_PLAY_BINARY, KESTRIN_PLAY_BINARY, "--window", "--state", state.c_str(), "--datetime",
+              "2030-01-15 10:20:00", (char *)nullptr);
+        _exit(127);
+    }
+    // Runs on until told to stop.
+    usleep(500 * 1000);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);
+    kill(pid, SIGTERM);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(play_test::read_file(err).find("Keys: arrows pad"), std::string::npos) << play_test::read_file(err);
+    const play::CartState s = read_state(state);
+    EXPECT_GE(s.clock_seconds, play::seconds_since_2000(2030, 1, 15, 10, 20, 0));
+    EXPECT_LE(s.clock_seconds, play::seconds_since_2000(2030, 1, 15, 10, 20, 3));
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// Benchmark: how closely kestrin-play's loop keeps the console's frame rate,
+// and what a frame of emulation and screen decoding costs on this machine.
+// Prints figures; sets no limits.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "emu_session.h"
+#include "frame_pacer.h"
+#include "options.h"
+
+int main(int argc, char **argv)
+{
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+    if (frames <= 0) {
+        std::fprintf(stderr, "usage: kestrin-play-bench [FRAMES]\n");
+        return 2;
+    }
+    emu::show_emulator_warnings(false);
+    emu::Cartridge cart;
+    cart.title = emu::make_title("POKEMON EMER");
+    emu::Session session(play::default_image_path(), cart, play::default_font_path());
+
+    std::vector<int64_t> late, work;
+    late.reserve(frames);
+    work.reserve(frames);
+    play::FramePacer pacer;
+    const int64_t start = play::monotonic_ns();
+    pacer.start();
+    for (int f = 1; f <= frames; ++f) {
+        const int64_t t0 = play::monotonic_ns();
+        // A START now and then, so that some frames redraw the screen.
+        session.run_frame(f % 60 == 0 ? 1 << 3 : 0);
+        (void)session.screen_text();
+        work.push_back(play::monotonic_ns() - t0);
+        pacer.wait_next_frame();
+        late.push_back(play::monotonic_ns() - (start + play::FramePacer::frame_offset_ns(f)));
+    }
+    const double elapsed_s = (double)(play::monotonic_ns() - start) / 1e9;
+    const double ideal_fps = (double)play::CYCLES_PER_SECOND / (double)play::CYCLES_PER_FRAME;
+
+    auto summary = [](std::vector<int64_t> v, const char *what) {
+        std::sort(v.begin(), v.end());
+        double sum = 0;
+        for (int64_t x : v)
+            sum += (double)x;
+        std::printf("%-28s mean %8.1f us  median %8.1f us  p99 %8.1f us  max %8.1f us\n", what,
+                    sum / (double)v.size() / 1e3, (double)v[v.size() / 2] / 1e3,
+                    (double)v[v.size() * 99 / 100] / 1e3, (double)v.back() / 1e3);
+    };
+    std::printf("frames                       %d in %.3f s\n", frames, elapsed_s);
+    std::printf("rate                         %.4f frames/s (console: %.4f, %+.3f%%)\n",
+                (double)frames / elapsed_s, ideal_fps,
+                ((double)frames / elapsed_s / ideal_fps - 1.0) * 100.0);
+    summary(late, "wake-up after deadline");
+    summary(work, "emulate + decode a frame");
+    std::printf("grid restarts (stalls)       %llu\n", (unsigned long long)pacer.restarts());
+    return 0;
+}
