@@ -196,6 +196,18 @@ MON EME
     }
 }
 
+// Both clocks run with the emulated console's time: about two seconds of
+// frames later the year has turned.
+TEST_P(MainScreens, LaterRefreshShowsTheClockRunOn)
+{
+    Kestrin k(cart());
+    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh_twice()));
+    k.session().run_frames(120);
+    const Screen later = k.press(KEY_START);
+    EXPECT_EQ("   01/01/2025  wkday:  3", line(later, 8));
+    EXPECT_EQ("   00:00:00", line(later, 10));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothChips, MainScreens, ::testing::ValuesIn(BOTH_CHIPS), chip_name);
 
 // Bits 6-7 of the day and hour bytes are flags, not digits; the other bytes
@@ -213,8 +225,8 @@ TEST(ClockBytes, DecodedAsTheInformationScreenShowsThem)
     EXPECT_EQ("   12:59:07", line(s, 10));
 }
 
-// The project's chip keeps time with the emulated console: a later refresh
-// reads the clock again.
+// The project's chip can be set between two refreshes: the second one reads
+// the clock again.
 TEST(ClockBytes, RefreshReadsTheClockAgain)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", NEW_YEARS_EVE));
@@ -223,9 +235,6 @@ TEST(ClockBytes, RefreshReadsTheClockAgain)
     const Screen s = k.press(KEY_START);
     EXPECT_EQ("   01/01/2025  wkday:  3", line(s, 8));
     EXPECT_EQ("   00:00:05", line(s, 10));
-    // About two seconds of frames later the seconds have moved on.
-    k.session().run_frames(120);
-    EXPECT_EQ("   00:00:07", line(k.press(KEY_START), 10));
 }
 
 // An empty slot: mGBA's bus answers a cartridge read with the address it was

@@ -250,9 +250,9 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
     setup.mgba_rtc = cart.present && cart.chip == Cartridge::Chip::Mgba;
     setup.vba_bug_compat = cart.vba_bug_compat;
     setup.rtc_status = cart.status;
-    if (setup.mgba_rtc && cart.datetime) {
-        setup.rtc_fixed = true;
-        setup.rtc_fixed_ms = unix_time_of(datetime) * 1000;
+    if (setup.mgba_rtc) {
+        setup.rtc_emulated = true;
+        setup.rtc_start_ms = unix_time_of(datetime) * 1000;
     }
 
     kemu_hooks hooks{};

@@ -48,7 +48,11 @@ struct Cartridge {                    // the virtual game cartridge in the slot
     bool present = true;              // false: empty slot, open bus
     std::array<uint8_t, 12> title{};  // any bytes
     enum class Chip { Project, Mgba, None } chip = Chip::Project;
-    std::optional<chip_model::DateTime> datetime;  // BCD; default: host local time now
+    // BCD; default: host local time now. Either clock starts from it at the
+    // reset and runs with the emulated console's time. mGBA's clock holds a
+    // calendar time: it takes the weekday from the calendar, and the day and
+    // hour without bits 6-7.
+    std::optional<chip_model::DateTime> datetime;
     uint8_t status = 0x40;            // status register (0xC0: power flag set)
     // mGBA's port mode in which a data write drives every pin, whatever the
     // direction register says (mGBA's clock only).

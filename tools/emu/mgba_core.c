@@ -301,9 +301,11 @@ struct kemu_core *kemu_create(const struct kemu_setup *setup, const struct kemu_
             return NULL;
         }
     }
-    if (setup->rtc_fixed) {
-        core->rtc.override = RTC_FIXED;
-        core->rtc.value = setup->rtc_fixed_ms;
+    if (setup->rtc_emulated) {
+        /* The library's "fake epoch": the start time plus the frames run, so
+         * the clock keeps the emulated console's time and runs repeat. */
+        core->rtc.override = RTC_FAKE_EPOCH;
+        core->rtc.value = setup->rtc_start_ms;
     }
 
     k->callbacks.context = k;

@@ -43,8 +43,10 @@ struct kemu_setup {
     size_t rom_size;
     bool mgba_rtc;       /* give the cartridge mGBA's own GPIO port and clock */
     bool vba_bug_compat; /* mGBA's port mode where data writes drive every pin */
-    bool rtc_fixed;      /* mGBA's clock shows rtc_fixed_ms; otherwise host time */
-    int64_t rtc_fixed_ms;
+    /* mGBA's clock shows rtc_start_ms (Unix time) at the reset and runs on
+     * with the emulated frames; otherwise it shows the host's time. */
+    bool rtc_emulated;
+    int64_t rtc_start_ms;
     uint8_t rtc_status; /* mGBA's clock status register */
 };
 
