@@ -55,7 +55,7 @@ uint16_t arrow_key(char final_byte)
 }  // namespace
 
 const char *const KEY_HELP =
-    "arrows pad  Enter START  Tab/Bksp SELECT  X A  Z B  A L  S R  Esc quit";
+    "arrows pad  Enter START  Tab/Bksp SELECT  X=A Z=B A=L S=R  Esc quit";
 
 void TerminalKeyDecoder::feed(const char *bytes, size_t n)
 {

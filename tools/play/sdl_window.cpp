@@ -9,7 +9,7 @@ namespace play {
 namespace {
 
 constexpr const char *WINDOW_TITLE =
-    "Kestrin - arrows pad, Enter START, Tab/Bksp SELECT, X A, Z B, A L, S R, Esc quit";
+    "Kestrin - arrows pad, Enter START, Tab/Bksp SELECT, X=A Z=B A=L S=R, Esc quit";
 
 }  // namespace
 
