@@ -33,7 +33,8 @@ const char USAGE[] =
     "  --demo                a scripted tour: refresh twice, edit, save, refresh\n"
     "\n"
     "Output:\n"
-    "  --text                print each new screen as text (30 x 20), with its frame\n"
+    "  --text                print each new screen as text (30 x 20), with its frame; the\n"
+    "                        placeholder glyph shows as \u25a1, a cell that matches no glyph as ?\n"
     "  --png DIR             write each new screen as DIR/frame-NNNNN.png\n"
     "  --bus-log             print every GPIO access: cycle, register, R/W, value\n"
     "  --busy                print each frame's busy cycles (start of work to VBlankIntrWait)\n"
@@ -135,7 +136,10 @@ void print_screen(const std::array<std::string, emu::TEXT_ROWS> &rows)
         std::string shown;
         for (char c : row) {
             const unsigned char u = (unsigned char)c;
-            shown += (u == (unsigned char)emu::PLACEHOLDER_CELL) ? '#' : c;
+            if (u == (unsigned char)emu::PLACEHOLDER_CELL)
+                shown += "\u25a1";  // the console's placeholder box
+            else
+                shown += c;
         }
         std::cout << "|" << shown << "|\n";
     }
