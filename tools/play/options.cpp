@@ -198,7 +198,7 @@ std::string usage_text()
            "                       that of the date, 0 = Sunday)\n"
            "  --dead-battery       the clock reports a power failure (power flag set)\n"
            "  --chip project|mgba  the clock chip model on the bus (default: project;\n"
-           "                       mgba's ignores writes)\n"
+           "                       mgba's starts from the kept clock and ignores writes)\n"
            "  --no-cart            an empty cartridge slot\n"
            "  --state FILE         the state file (default:\n"
            "                       $XDG_DATA_HOME/kestrin/cart.state, else\n"

@@ -64,16 +64,12 @@ emu::Cartridge VirtualCart::cartridge() const
     c.present = !options_.no_cart;
     c.title = state_.title;
     c.status = state_.status;
-    if (options_.chip == ChipKind::Mgba) {
-        c.chip = emu::Cartridge::Chip::Mgba;
-        // mGBA's clock keeps the host's time, or stands at a time given.
-        if (options_.datetime)
-            c.datetime = chip_model::datetime_at(options_.datetime->seconds, options_.datetime->weekday);
-    } else {
-        c.chip = emu::Cartridge::Chip::Project;
-        const CartState now = advanced(state_, wall_ms());
-        c.datetime = chip_model::datetime_at(now.clock_seconds, now.clock_weekday);
-    }
+    // Both chips start from the kept clock. mGBA's runs on with the emulated
+    // time (the paced frames, so near enough real time) and ignores writes;
+    // the project's is put on the wall clock by attach().
+    c.chip = options_.chip == ChipKind::Mgba ? emu::Cartridge::Chip::Mgba : emu::Cartridge::Chip::Project;
+    const CartState now = advanced(state_, wall_ms());
+    c.datetime = chip_model::datetime_at(now.clock_seconds, now.clock_weekday);
     return c;
 }
 
