@@ -75,6 +75,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Up to 16 sessions may exist at once, all used from one thread.
 class Session {
 public:
     // Throws SessionError when the image or the font cannot be used.

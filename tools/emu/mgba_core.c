@@ -43,7 +43,8 @@ struct kemu_core {
     bool in_swi32;
 };
 
-/* The library's callbacks get only the CPU; this finds the core it belongs to. */
+/* The library's callbacks get only the CPU; this finds the core it belongs
+ * to. Cores are made, run and destroyed on one thread. */
 static struct kemu_core *g_cores[MAX_CORES];
 
 static struct kemu_core *find_core(struct ARMCore *cpu)
