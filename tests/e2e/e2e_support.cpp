@@ -15,9 +15,9 @@ std::string path_from(const char *variable, const char *built)
     return env && *env ? env : built;
 }
 
-// Frames from the reset to a standing start screen: the first frame is short
-// and the start-up runs into the second.
-constexpr int BOOT_FRAMES = 3;
+// Start-up takes more than a frame (the first one is short, and setting up
+// the console's video memory is long); it ends at the program's first wait.
+constexpr uint64_t MAX_START_UP_FRAMES = 60;
 
 std::string hex(int v)
 {
@@ -48,7 +48,12 @@ Kestrin::Kestrin(const emu::Cartridge &cart)
     : session_(path_from("KESTRIN_IMAGE", KESTRIN_IMAGE_PATH), cart,
                path_from("KESTRIN_FONT", KESTRIN_FONT_PATH))
 {
-    session_.run_frames(BOOT_FRAMES);
+    do
+        session_.run_frame(0);
+    while (!session_.last_frame_waited() && session_.frames() < MAX_START_UP_FRAMES);
+    EXPECT_TRUE(session_.last_frame_waited()) << "start-up never reached VBlankIntrWait";
+    // The frame in which start-up ended may show part of the blank screen.
+    session_.run_frame(0);
 }
 
 Screen Kestrin::press(uint16_t keys)

@@ -28,6 +28,7 @@ constexpr uint64_t CART_ACCESS_CYCLES = 5;
 constexpr uint64_t GOAL_CYCLES = emu::VBLANK_CYCLES / 4;  // 20,944
 constexpr uint64_t BIOS_END = 0x4000;
 constexpr uint64_t MULTIBOOT_MAX = 256 * 1024;
+constexpr uint64_t MAX_START_UP_FRAMES = 60;
 
 void usage()
 {
@@ -219,15 +220,15 @@ void profile(const std::string &image, const std::string &font, const emu::Cartr
             std::printf("  %8s  %5.1f%%  %s\n", thousands(top[i].first).c_str(), 100.0 * top[i].first / total,
                         top[i].second.c_str());
     };
-    // Start-up runs into the second frame; the third stands at the start screen.
     std::map<std::string, uint64_t> by_function;
     uint64_t total = 0;
     auto tally = [&](uint32_t address, uint64_t cycles) {
         by_function[function_at(symbols, address)] += cycles;
         total += cycles;
     };
-    s.run_frame_traced(0, tally);
-    s.run_frame_traced(0, tally);
+    do
+        s.run_frame_traced(0, tally);
+    while (!s.last_frame_waited() && s.frames() < MAX_START_UP_FRAMES);
     show("start-up (reset to the first wait)", by_function, total);
     s.run_frame(0);
     for (const Step &step : steps) {
@@ -268,10 +269,14 @@ int main(int argc, char **argv)
     try {
         Bench b(image, font, cart);
         std::vector<Row> rows;
-        b.session().run_frame(0);
-        b.session().run_frame(0);
+        // Start-up runs from the reset to the program's first wait, over as
+        // many frames as it takes.
+        do
+            b.session().run_frame(0);
+        while (!b.session().last_frame_waited() && b.session().frames() < MAX_START_UP_FRAMES);
         rows.push_back({"start-up (once: reset to the first wait)", b.session().last_frame_busy_cycles(),
                         b.session().last_frame_waited()});
+        b.release();  // the first frame after start-up may still show part of the old picture
         rows.push_back(b.measure_idle("idle, main state", 10));
         rows.push_back(b.measure("refresh, first after power-on (power warning)", KEY_START));
         b.release();
