@@ -271,5 +271,34 @@ TEST(EmptySlot, ShowsTheOpenBus)
     }
 }
 
+// A cartridge without a clock: the port's registers are not there, so a
+// read of GPIO_DATA gives the ROM's own halfword at 0x080000C4 (0 in the
+// tool's cartridge) and every byte received is 0.
+TEST(NoClock, ShowsTheRomBytesUnderThePort)
+{
+    emu::Cartridge cart = cartridge(Chip::None, "ADVANCE WARS", NEW_YEARS_EVE);
+    Kestrin k(cart);
+    EXPECT_EQ(text(grid(R"(
+ Kestrin
+ ----------------------------
+
+ Cart Inserted is:
+   ADVANCE WARS
+
+ Current date is:
+   00/00/2000  wkday:  0
+ Current time is:
+   00:00:00
+ Power: 0  12/24: 0  IntAE: 0
+ IntME: 0  IntFE: 0
+
+
+ Press START to refresh.
+
+ Press SELECT to edit.
+)")),
+              text(k.press(KEY_START)));
+}
+
 }  // namespace
 }  // namespace e2e
