@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include "../common/console_core.h"
+#include "platform/section.h"
 #include "registers.h"
 
 // The font, CONSOLE_GLYPHS glyphs of 8 rows, one byte a row, bit 7 the
@@ -14,9 +15,7 @@ namespace {
 enum {
     FONT_CHAR_BLOCK = 0,
     MAP_SCREEN_BLOCK = 31,  // the last 2 KiB of background VRAM, well clear of the glyphs
-    MAP_ENTRIES = 32 * 32,
     GLYPH_ROWS = 8,
-    PIXEL_BITS = 4,
     PAPER = 0,  // palette entries
     INK = 1,
 };
@@ -27,15 +26,32 @@ enum : u16 {
     COLOUR_INK = 0x7FFF,    // white
 };
 
-// One row of a glyph at 4 bits a pixel: the leftmost pixel is the low nibble.
-u32 expand_row(unsigned bits)
+// Four pixels of a glyph row at 4 bits a pixel, from 4 bits of the font: the
+// leftmost pixel (the highest bit) goes to the lowest nibble.
+constexpr u16 nibble_pixels(unsigned bits)
 {
-    u32 row = 0;
-    for (int x = 0; x < 8; ++x) {
-        if (bits & (0x80u >> x))
-            row |= (u32)INK << (x * PIXEL_BITS);
+    return (u16)(((bits >> 3) & 1) * INK | ((bits >> 2) & 1) * INK << 4 | ((bits >> 1) & 1) * INK << 8 |
+                 (bits & 1) * INK << 12);
+}
+
+struct NibbleTable {
+    u16 pixels[16];
+    constexpr NibbleTable() : pixels()
+    {
+        for (unsigned bits = 0; bits < 16; ++bits)
+            pixels[bits] = nibble_pixels(bits);
     }
-    return row;
+};
+IWRAM_DATA constexpr NibbleTable NIBBLE_TABLE;
+
+// In IWRAM with a table: the same loop in EWRAM, bit by bit, took longer
+// than a frame at start-up.
+IWRAM_CODE void expand_font(vu32 *tiles, const u8 *rows, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const unsigned bits = rows[i];
+        tiles[i] = (u32)NIBBLE_TABLE.pixels[bits >> 4] | (u32)NIBBLE_TABLE.pixels[bits & 0xF] << 16;
+    }
 }
 
 }  // namespace
@@ -49,16 +65,12 @@ void consoleDemoInit(void)
     MEM_PALETTE[PAPER] = COLOUR_PAPER;
     MEM_PALETTE[INK] = COLOUR_INK;
 
-    vu32 *const tiles = (vu32 *)(MEM_VRAM + FONT_CHAR_BLOCK * VRAM_CHAR_BLOCK_SIZE);
-    for (int i = 0; i < CONSOLE_GLYPHS * GLYPH_ROWS; ++i)
-        tiles[i] = expand_row(kestrin_font[i]);
+    expand_font((vu32 *)(MEM_VRAM + FONT_CHAR_BLOCK * VRAM_CHAR_BLOCK_SIZE), kestrin_font,
+                CONSOLE_GLYPHS * GLYPH_ROWS);
 
-    u16 *const map = (u16 *)(MEM_VRAM + MAP_SCREEN_BLOCK * VRAM_SCREEN_BLOCK_SIZE);
-    // Rows 20-31 are off screen, but hold whatever the loader left there.
-    vu32 *const map_words = (vu32 *)map;
-    for (int i = 0; i < MAP_ENTRIES / 2; ++i)
-        map_words[i] = 0;
-    console_attach(map);
+    // The console blanks its rows; the map's rows below them never reach
+    // the screen, which does not scroll.
+    console_attach((u16 *)(MEM_VRAM + MAP_SCREEN_BLOCK * VRAM_SCREEN_BLOCK_SIZE));
 
     REG_BG0HOFS = 0;
     REG_BG0VOFS = 0;

@@ -6,6 +6,9 @@
 
     .equ REG_BASE, 0x04000000
     .equ REG_IME_OFFSET, 0x208
+    .equ REG_DMA3SAD, 0x040000D4    @ then DMA3DAD, DMA3CNT_L, DMA3CNT_H
+    .equ DMA_ENABLE, 0x80000000     @ bits of the word at DMA3CNT_L
+    .equ DMA_32BIT, 0x04000000
 
     .equ PSR_MODE_IRQ, 0x12
     .equ PSR_MODE_SVC, 0x13
@@ -61,16 +64,19 @@ in_ewram:
     ldr     sp, =STACK_USR_TOP
 
     @ IWRAM: the hot code and the initialised data, then the zeroed data.
+    @ DMA copies a word in about seven cycles; a copy loop running from
+    @ EWRAM, where each ARM instruction fetch takes six, needs three times as
+    @ long, and start-up should fit in the short first frame.
     ldr     r0, =__iwram_lma
     ldr     r1, =__iwram_start
     ldr     r2, =__iwram_end
-    b       copy_iwram_test
-copy_iwram:
-    ldr     r3, [r0], #4
-    str     r3, [r1], #4
-copy_iwram_test:
-    cmp     r1, r2
-    blo     copy_iwram
+    sub     r2, r2, r1
+    movs    r2, r2, lsr #2
+    beq     iwram_copied
+    orr     r2, r2, #DMA_ENABLE | DMA_32BIT
+    ldr     r3, =REG_DMA3SAD
+    stmia   r3, {r0-r2}             @ source, destination, count and control
+iwram_copied:
 
     ldr     r1, =__bss_start
     ldr     r2, =__bss_end

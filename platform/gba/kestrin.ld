@@ -18,15 +18,15 @@ SECTIONS
 {
     .crt0 : { KEEP(*(.crt0)) } > ewram
 
-    .text : {
-        *(.text .text.*)
-        *(.glue_7 .glue_7t .v4_bx .vfp11_veneer)
-    } > ewram
-
-    /* Before .rodata: the first rule that names a section takes it. */
+    /* Ahead of .text and .rodata: the first rule that names a section
+       takes it. */
     .iwram : ALIGN(4) {
         __iwram_start = .;
         *(.iwram .iwram.*)
+        /* The compiler's division routines are ARM code: from EWRAM each of
+           their instructions would cost six cycles. rtc_set divides by ten
+           fourteen times in the frame that saves the clock. */
+        *libgcc.a:*div*.o(.text .text.*)
         *(.data .data.*)
         /* String literals: the console reads the screen texts a byte at a
            time, which costs a third of the time here that it does in EWRAM. */
@@ -35,6 +35,11 @@ SECTIONS
         __iwram_end = .;
     } > iwram AT > ewram
     __iwram_lma = LOADADDR(.iwram);
+
+    .text : {
+        *(.text .text.*)
+        *(.glue_7 .glue_7t .v4_bx .vfp11_veneer)
+    } > ewram
 
     .rodata : ALIGN(4) { *(.rodata .rodata.*) } > ewram
 
