@@ -158,5 +158,9 @@ IWRAM_CODE int iprintf(const char *format, ...)
         written += (fill > 0 ? fill : 0) + (sign ? 1 : 0) + len;
     }
     va_end(args);
+    // Every call is on the screen when it returns: an ESC that a format ends
+    // with is text, so a clear sequence must stand whole in one format.
+    if (esc_matched > 0)
+        flush_held();
     return written;
 }

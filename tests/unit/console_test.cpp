@@ -172,5 +172,19 @@ TEST_F(ConsoleTest, EscapeFromAnArgumentNeverClears)
     EXPECT_EQ(row(2), padded(P + "[2J"));
 }
 
+// Each call is on the screen when it returns, so a format that ends in the
+// middle of a clear sequence shows what it has, and the next call cannot
+// complete the sequence.
+TEST_F(ConsoleTest, ClearSequenceSplitOverCallsIsText)
+{
+    iprintf("keep\n");
+    iprintf("a\x1b");
+    EXPECT_EQ(row(1), padded("a" + P));
+    iprintf("[2");
+    iprintf("J");
+    EXPECT_EQ(row(0), padded("keep"));
+    EXPECT_EQ(row(1), padded("a" + P + "[2J"));
+}
+
 }  // namespace
 }  // namespace kt
