@@ -15,8 +15,11 @@ deps:
 configure: deps
 	@cmake -S . -B $(HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# ctest hides what a passing test prints: the long random runs' figures are
+# shown after it.
 test: all
 	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
+	@cat $(HOST)/tests/robustness/random_run_*.txt 2>/dev/null || true
 
 # Kestrin in the emulator, interactive: in a window when there is a display,
 # else in this terminal. With neither (standard input not a terminal),
