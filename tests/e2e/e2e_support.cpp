@@ -135,64 +135,6 @@ Accesses tokens(const std::vector<emu::BusAccess> &accesses)
     return out;
 }
 
-Accesses ops(const std::string &text)
-{
-    Accesses out;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token)
-        out.push_back(token);
-    return out;
-}
-
-namespace {
-
-Accesses send_bit(int d)
-{
-    const std::string low = "data=" + std::to_string(4 + 2 * d);
-    return Accesses{low, low, low, "data=" + std::to_string(5 + 2 * d)};
-}
-
-}  // namespace
-
-Accesses send_command(uint8_t command)
-{
-    Accesses out;
-    for (int bit = 7; bit >= 0; --bit)
-        out = out + send_bit((command >> bit) & 1);
-    return out;
-}
-
-Accesses send_data(uint8_t byte)
-{
-    Accesses out;
-    for (int bit = 0; bit < 8; ++bit)
-        out = out + send_bit((byte >> bit) & 1);
-    return out;
-}
-
-Accesses receive_bytes(int n)
-{
-    Accesses out;
-    for (int i = 0; i < n * 8; ++i)
-        out = out + ops("data=4 data=4 data=4 data=4 data=4 data=5 read");
-    return out;
-}
-
-Accesses operator+(Accesses a, const Accesses &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-int count(const Accesses &accesses, bool writes)
-{
-    int n = 0;
-    for (const std::string &t : accesses)
-        n += (t.compare(0, 4, "read") != 0) == writes;
-    return n;
-}
-
 Accesses rtc_enable_accesses()
 {
     return ops("ctrl=1 data=1 data=5 dir=7") + send_command(0x63) + ops("dir=5") + receive_bytes(1);

@@ -3,6 +3,8 @@
 // written as grids and GPIO access sequences written as text.
 #pragma once
 
+#include "access_text.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -66,18 +68,8 @@ std::string line(const Screen &screen, int row);
 // ---- GPIO accesses as text ----
 // One token per access: "ctrl=1", "dir=7", "data=5", "read" (what a read
 // returned is not part of the sequence).
-using Accesses = std::vector<std::string>;
+using namespace access_text;
 Accesses tokens(const std::vector<emu::BusAccess> &accesses);
-Accesses ops(const std::string &text);  // "ctrl=1 data=1 data=5 dir=7"
-// The bit cells of a byte sent: for each bit d (in wire order), three
-// clock-low writes of 4 + 2d, then the clock-high write 5 + 2d.
-Accesses send_command(uint8_t command);  // most significant bit first
-Accesses send_data(uint8_t byte);        // least significant bit first
-// n bytes received: per bit, five clock-low writes of 4, the clock-high 5,
-// then the read.
-Accesses receive_bytes(int n);
-Accesses operator+(Accesses a, const Accesses &b);
-int count(const Accesses &accesses, bool writes);
 
 // The three clock operations as the bus must see them.
 Accesses rtc_enable_accesses();

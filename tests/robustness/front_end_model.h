@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bus_decoder.h"
+#include "platform/input.h"
 #include "screens.h"
 
 namespace robustness {
@@ -20,20 +21,7 @@ namespace robustness {
 enum class State { Main, Edit };
 const char *state_name(State s);
 
-// Keys as KEY_ bits.
-enum : uint16_t {
-    KEY_A = 1 << 0,
-    KEY_B = 1 << 1,
-    KEY_SELECT = 1 << 2,
-    KEY_START = 1 << 3,
-    KEY_RIGHT = 1 << 4,
-    KEY_LEFT = 1 << 5,
-    KEY_UP = 1 << 6,
-    KEY_DOWN = 1 << 7,
-    KEY_R = 1 << 8,
-    KEY_L = 1 << 9,
-    KEY_ALL = 0x03FF,
-};
+// Keys are the platform's KEY_ bits.
 std::string key_names(uint16_t keys);  // "START+UP", "-" for none
 
 constexpr uint8_t CMD_STATUS_READ = 0x63;

@@ -81,57 +81,6 @@ std::vector<std::vector<u8>> Cartridge::datetime_writes() const
 
 // ---- access sequences ----
 
-Accesses ops(const std::string &text)
-{
-    Accesses out;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token)
-        out.push_back(token);
-    return out;
-}
-
-Accesses data_writes(const std::string &text)
-{
-    Accesses out;
-    std::istringstream in(text);
-    std::string value;
-    while (in >> value)
-        out.push_back("data=" + value);
-    return out;
-}
-
-Accesses send_bits(const std::string &wire_bits)
-{
-    Accesses out;
-    for (char c : wire_bits) {
-        if (c == ' ')
-            continue;
-        EXPECT_TRUE(c == '0' || c == '1') << "bad bit '" << c << "' in " << wire_bits;
-        const bool one = c == '1';
-        out.insert(out.end(), 3, one ? "data=6" : "data=4");
-        out.push_back(one ? "data=7" : "data=5");
-    }
-    return out;
-}
-
-Accesses receive_bytes(int n)
-{
-    Accesses out;
-    for (int bit = 0; bit < 8 * n; ++bit) {
-        out.insert(out.end(), 5, "data=4");
-        out.push_back("data=5");
-        out.push_back("read");
-    }
-    return out;
-}
-
-Accesses operator+(Accesses a, const Accesses &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 Accesses describe(const std::vector<host::GpioAccess> &log)
 {
     Accesses out;
@@ -145,27 +94,6 @@ Accesses describe(const std::vector<host::GpioAccess> &log)
             out.push_back(std::string(reg) + "=" + std::to_string(a.value));
     }
     return out;
-}
-
-::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected)
-{
-    size_t i = 0;
-    while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
-        ++i;
-    if (i == actual.size() && i == expected.size())
-        return ::testing::AssertionSuccess();
-
-    auto window = [i](const Accesses &seq) {
-        std::string s;
-        const size_t from = i > 4 ? i - 4 : 0;
-        for (size_t k = from; k < seq.size() && k < i + 5; ++k)
-            s += (k == i ? " [" : " ") + seq[k] + (k == i ? "]" : "");
-        return s;
-    };
-    return ::testing::AssertionFailure()
-           << actual.size() << " accesses, expected " << expected.size()
-           << "; first difference at access " << i << "\n  actual:  " << window(actual)
-           << "\n  expected:" << window(expected);
 }
 
 // ---- screens ----

@@ -3,6 +3,8 @@
 // GPIO access sequences written as text, and screens written as grids.
 #pragma once
 
+#include "access_text.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -66,23 +68,9 @@ private:
 };
 
 // ---- GPIO access sequences as text ----
-// One token per access: "ctrl=1", "dir=7", "data=5", "read" (the value a
-// read returned is not part of the sequence).
-using Accesses = std::vector<std::string>;
-
-Accesses ops(const std::string &text);          // "ctrl=1 data=1 data=5 dir=7"
-Accesses data_writes(const std::string &text);  // "4 4 4 5" -> data=4 data=4 ...
-// The bit cells of a byte sent, in wire order: "0110 0011" (blanks ignored).
-// Each bit d: three clock-low writes of 4 + 2d, then the clock-high 5 + 2d.
-Accesses send_bits(const std::string &wire_bits);
-// n bytes received: per bit, five clock-low writes of 4, the clock-high 5,
-// and the read.
-Accesses receive_bytes(int n);
-Accesses operator+(Accesses a, const Accesses &b);
+using namespace access_text;
 
 Accesses describe(const std::vector<host::GpioAccess> &log);
-// The first difference, with some context, or success.
-::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected);
 
 // ---- the screen as a grid ----
 // 20 rows of 30 cells between '|' borders, with a '+----+' line above and

@@ -15,7 +15,7 @@ const char USAGE[] =
     "usage: kestrin-emu --image FILE --font FILE [options]\n"
     "\n"
     "The cartridge in the slot:\n"
-    "  --title TEXT          12-byte header title; escapes \\n \\r \\t \\0 \\\\ \\xHH (default KESTRIN TEST)\n"
+    "  --title TEXT          12-byte header title; C escapes such as \\n \\0 \\e \\xHH (default KESTRIN TEST)\n"
     "  --chip KIND           project (the project's chip model, default), mgba (mGBA's clock),\n"
     "                        none (a cartridge without a clock)\n"
     "  --no-cart             an empty slot (open bus)\n"
@@ -72,33 +72,11 @@ constexpr int DEMO_GAP = 30;  // frames between steps, about half a second
 
 std::array<uint8_t, 12> parse_title(const std::string &text)
 {
-    std::string bytes;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            bytes += text[i];
-            continue;
-        }
-        const char e = text[++i];
-        switch (e) {
-        case 'n': bytes += '\n'; break;
-        case 'r': bytes += '\r'; break;
-        case 't': bytes += '\t'; break;
-        case '0': bytes += '\0'; break;
-        case '\\': bytes += '\\'; break;
-        case 'x': {
-            const std::string hex = text.substr(i + 1, 2);
-            if (hex.size() != 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                fail("bad \\x escape in title '" + text + "'");
-            bytes += (char)std::stoi(hex, nullptr, 16);
-            i += 2;
-            break;
-        }
-        default: fail(std::string("unknown escape \\") + e + " in title");
-        }
-    }
-    if (bytes.size() > 12)
-        fail("a title has at most 12 bytes");
-    return emu::make_title(bytes);
+    std::array<uint8_t, 12> title{};
+    std::string error;
+    if (!emu::parse_title(text, &title, &error))
+        fail(error);
+    return title;
 }
 
 chip_model::DateTime parse_bcd_record(const std::string &text)

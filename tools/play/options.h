@@ -36,9 +36,6 @@ std::string usage_text();
 std::string default_image_path();
 std::string default_font_path();
 
-// A title of at most 12 bytes with C escapes (\n \t \\ \" \xHH \NNN ...),
-// padded with zero bytes.
-bool parse_title(const std::string &text, std::array<uint8_t, 12> *title, std::string *error);
 // "YYYY-MM-DD HH:MM:SS" with an optional weekday 0..6 after it; without one
 // the weekday of the date, counting 0 = Sunday. Years 2000..2099.
 bool parse_datetime(const std::string &text, ClockSetting *setting, std::string *error);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "emu_session.h"
 #include "options.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST(Title, EscapesAndPadding)
         Title t;
         t.fill(0xAA);
         std::string error;
-        EXPECT_TRUE(play::parse_title(c.text, &t, &error)) << c.text << ": " << error;
+        EXPECT_TRUE(emu::parse_title(c.text, &t, &error)) << c.text << ": " << error;
         EXPECT_EQ(t, c.bytes) << c.text;
     }
 }
@@ -40,7 +41,7 @@ TEST(Title, Refusals)
                              "AB\\", "\\xZZ", "\\q", "\\400"}) {
         Title t{};
         std::string error;
-        EXPECT_FALSE(play::parse_title(text, &t, &error)) << text;
+        EXPECT_FALSE(emu::parse_title(text, &t, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
 }
