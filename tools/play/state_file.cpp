@@ -44,17 +44,6 @@ bool parse_int(const std::string &s, int base, int64_t lo, int64_t hi, int64_t *
     return true;
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A piece of the file, fit to quote in a one-line message.
 std::string quoted(const std::string &s)
 {
@@ -266,12 +255,12 @@ bool parse_state(const std::string &text, CartState *state, std::string *why)
         return false;
     }
     for (size_t i = 0; i < s.title.size(); ++i) {
-        const int hi = hex_digit(title[2 * i]), lo = hex_digit(title[2 * i + 1]);
-        if (hi < 0 || lo < 0) {
+        int64_t byte;
+        if (!parse_int(title.substr(2 * i, 2), 16, 0, 0xFF, &byte)) {
             *why = "the title is not 12 bytes in hex";
             return false;
         }
-        s.title[i] = (uint8_t)(hi * 16 + lo);
+        s.title[i] = (uint8_t)byte;
     }
     int64_t v;
     if (fields["status"].size() != 2 || !parse_int(fields["status"], 16, 0, 0xFF, &v)) {
