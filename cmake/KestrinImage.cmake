@@ -6,6 +6,7 @@
 #   KESTRIN_IMAGE      the finished multiboot image
 #   KESTRIN_IMAGE_ELF  the ELF it was made from (symbols, disassembly)
 #   KESTRIN_FONT_BIN   the 1bpp glyph table, 96 glyphs x 8 bytes
+#   KESTRIN_FONT_TILES the same glyphs as the console's 4-bit tiles (1 KiB)
 #   KESTRIN_LOGO_USED  the logo file the header was made with, or empty
 # and the targets kestrin_font and kestrin_image.
 include(ExternalProject)
@@ -17,11 +18,13 @@ set(kestrin_tools ${CMAKE_CURRENT_LIST_DIR}/../tools/build)
 set(KESTRIN_FONT_PSF /usr/share/consolefonts/Lat15-VGA8.psf.gz CACHE FILEPATH
     "8x8 PC Screen Font (version 1) for the console")
 set(KESTRIN_FONT_BIN ${CMAKE_BINARY_DIR}/kestrin-font.bin)
-add_custom_command(OUTPUT ${KESTRIN_FONT_BIN}
+set(KESTRIN_FONT_TILES ${CMAKE_BINARY_DIR}/kestrin-font-tiles.bin)
+add_custom_command(OUTPUT ${KESTRIN_FONT_BIN} ${KESTRIN_FONT_TILES}
     COMMAND ${Python3_EXECUTABLE} ${kestrin_tools}/make_font.py ${KESTRIN_FONT_PSF} ${KESTRIN_FONT_BIN}
+        --tiles ${KESTRIN_FONT_TILES}
     DEPENDS ${kestrin_tools}/make_font.py ${KESTRIN_FONT_PSF}
     COMMENT "Converting the console font")
-add_custom_target(kestrin_font ALL DEPENDS ${KESTRIN_FONT_BIN})
+add_custom_target(kestrin_font ALL DEPENDS ${KESTRIN_FONT_BIN} ${KESTRIN_FONT_TILES})
 
 # ---- Logo ----
 # The bytes belong to the console's maker and are never committed. In order:
@@ -71,7 +74,7 @@ ExternalProject_Add(kestrin_image
     CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/arm-none-eabi.cmake
         -DKESTRIN_IMAGE=${KESTRIN_IMAGE}
-        -DKESTRIN_FONT_BIN=${KESTRIN_FONT_BIN}
+        -DKESTRIN_FONT_TILES=${KESTRIN_FONT_TILES}
         -DKESTRIN_LOGO=${KESTRIN_LOGO_USED}
         -DPython3_EXECUTABLE=${Python3_EXECUTABLE}
     INSTALL_COMMAND ""

@@ -23,19 +23,19 @@ static inline void rtc_send_bit(int bit)
     GPIO_DATA = low | RTC_SCK;
 }
 
-void rtc_cmd(int v)
+IWRAM_CODE void rtc_cmd(int v)
 {
     for (int bit = 7; bit >= 0; --bit)
         rtc_send_bit((v >> bit) & 1);
 }
 
-void rtc_data(int v)
+IWRAM_CODE void rtc_data(int v)
 {
     for (int bit = 0; bit < 8; ++bit)
         rtc_send_bit((v >> bit) & 1);
 }
 
-int rtc_read(void)
+IWRAM_CODE int rtc_read(void)
 {
     int v = 0;
     for (int bit = 0; bit < 8; ++bit) {

@@ -1,30 +1,45 @@
-// The text console's cell logic, shared by the console and the host: cursor,
-// wrap, scroll, clear. A cell is one 16-bit entry of a 32-wide tile map whose
-// tile number is the glyph: printable ASCII from tile 0 (the blank), then one
-// placeholder glyph for every other byte.
+// The text console's cell grid, shared by the console and the host: a
+// cursor over CONSOLE_HEIGHT rows of CONSOLE_WIDTH cells, with wrap, line
+// feeds, scroll and clear. iprintf (format.cpp) writes through it.
+//
+// A cell is one 16-bit entry of a tile map 32 entries wide. A byte's glyph
+// is tile (byte & 31) in palette bank (byte >> 5): each of the banks 1 to 3
+// shows one bit plane of the 4-bit tiles, so the 96 glyphs (0x20..0x7E and
+// the placeholder in the place of 0x7F) fit in 32 tiles. Entry 0 is a blank
+// cell (bank 0 has no ink).
 #pragma once
 
 #include "platform/console.h"
+#include "platform/section.h"
 #include "platform/types.h"
 
 enum {
     CONSOLE_MAP_STRIDE = 32,  // map entries a row (a 256-pixel-wide map)
     CONSOLE_FIRST_CHAR = 0x20,
     CONSOLE_LAST_CHAR = 0x7E,
-    CONSOLE_GLYPHS = CONSOLE_LAST_CHAR - CONSOLE_FIRST_CHAR + 2,
-    CONSOLE_TILE_BLANK = 0,
-    CONSOLE_TILE_PLACEHOLDER = CONSOLE_GLYPHS - 1,
+    // The byte whose glyph is the placeholder, shown for every byte that is
+    // neither printable nor a line feed.
+    CONSOLE_PLACEHOLDER_CHAR = 0x7F,
+    CONSOLE_GLYPH_TILES = 32,
+    CONSOLE_BANK_SHIFT = 12,  // palette bank field of a map entry
 };
 
 // Points the console at its map (CONSOLE_HEIGHT rows of CONSOLE_MAP_STRIDE
-// entries), blanks it and homes the cursor.
+// entries, 4-byte aligned), blanks it and homes the cursor.
 void console_attach(u16 *map);
 
-// Output from a format: "\x1b[2J" clears the screen.
-void console_write(const char *s, int n);
-// Output from an argument: an ESC is drawn, never interpreted.
-void console_write_text(const char *s, int n);
+// Blanks the screen and homes the cursor.
+IWRAM_CODE void console_clear(void);
+// Writes bytes up to the NUL as text: line feeds (10 to 13) move the cursor,
+// every other byte is drawn. Returns the NUL.
+IWRAM_CODE const char *console_put_text(const char *s);
+// The same for a format's own text, which stops at the NUL, at a '%' or at
+// an ESC: those are for the caller. Returns the byte it stopped at.
+IWRAM_CODE const char *console_put_format(const char *s);
 
-// Cursor position, for tests and tools.
+// The cells as they stand: the byte a cell shows (0x20..0x7E, or
+// CONSOLE_PLACEHOLDER_CHAR), or -1 for a map entry that is no glyph.
+int console_glyph_at(int row, int col);
+// Cursor position.
 int console_row(void);
 int console_col(void);

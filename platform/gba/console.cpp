@@ -1,23 +1,21 @@
 // The text console on the display: background 0 in mode 0, 16-colour tiles,
-// one tile per glyph and the 32x32 map that console_core writes.
+// the font's 32 tiles and the 32x32 map that console_core writes.
 #include "platform/console.h"
 
 #include "../common/console_core.h"
-#include "platform/section.h"
 #include "registers.h"
 
-// The font, CONSOLE_GLYPHS glyphs of 8 rows, one byte a row, bit 7 the
-// leftmost pixel (font.s).
-extern "C" const u8 kestrin_font[];
+// The font as 4-bit tiles, three glyphs a tile in bit planes 0 to 2 (font.s).
+extern "C" const u32 kestrin_font_tiles[];
 
 namespace {
 
 enum {
     FONT_CHAR_BLOCK = 0,
     MAP_SCREEN_BLOCK = 31,  // the last 2 KiB of background VRAM, well clear of the glyphs
-    GLYPH_ROWS = 8,
-    PAPER = 0,  // palette entries
-    INK = 1,
+    TILE_WORDS = 8,         // 32 bytes a 4-bit tile
+    PALETTE_BANK_COLOURS = 16,
+    GLYPH_BANKS = 4,  // bank 0 (blank cells) and the banks of the three planes
 };
 
 // 15-bit BGR colours.
@@ -26,32 +24,26 @@ enum : u16 {
     COLOUR_INK = 0x7FFF,    // white
 };
 
-// Four pixels of a glyph row at 4 bits a pixel, from 4 bits of the font: the
-// leftmost pixel (the highest bit) goes to the lowest nibble.
-constexpr u16 nibble_pixels(unsigned bits)
-{
-    return (u16)(((bits >> 3) & 1) * INK | ((bits >> 2) & 1) * INK << 4 | ((bits >> 1) & 1) * INK << 8 |
-                 (bits & 1) * INK << 12);
-}
-
-struct NibbleTable {
-    u16 pixels[16];
-    constexpr NibbleTable() : pixels()
+// Bank b (1 to 3) inks the pixels whose colour has bit b - 1 set, so it shows
+// one plane of every tile; bank 0 inks nothing, so entry 0 is a blank cell.
+// Colour 0 of every bank is the backdrop, palette entry 0: paper.
+struct Palette {
+    alignas(4) u16 colours[GLYPH_BANKS * PALETTE_BANK_COLOURS];
+    constexpr Palette() : colours()
     {
-        for (unsigned bits = 0; bits < 16; ++bits)
-            pixels[bits] = nibble_pixels(bits);
+        for (int bank = 1; bank < GLYPH_BANKS; ++bank) {
+            for (int i = 0; i < PALETTE_BANK_COLOURS; ++i)
+                colours[bank * PALETTE_BANK_COLOURS + i] = (i >> (bank - 1)) & 1 ? COLOUR_INK : COLOUR_PAPER;
+        }
     }
 };
-IWRAM_DATA constexpr NibbleTable NIBBLE_TABLE;
+constexpr Palette PALETTE;
 
-// In IWRAM with a table: the same loop in EWRAM, bit by bit, took longer
-// than a frame at start-up.
-IWRAM_CODE void expand_font(vu32 *tiles, const u8 *rows, int count)
+void dma_copy_words(u32 destination, const void *source, unsigned words)
 {
-    for (int i = 0; i < count; ++i) {
-        const unsigned bits = rows[i];
-        tiles[i] = (u32)NIBBLE_TABLE.pixels[bits >> 4] | (u32)NIBBLE_TABLE.pixels[bits & 0xF] << 16;
-    }
+    REG_DMA3SAD = (u32)source;
+    REG_DMA3DAD = destination;
+    REG_DMA3CNT = words | DMA_32BIT | DMA_ENABLE;
 }
 
 }  // namespace
@@ -62,11 +54,11 @@ void consoleDemoInit(void)
     // and nothing half-made is shown.
     REG_DISPCNT = DCNT_BLANK;
 
-    MEM_PALETTE[PAPER] = COLOUR_PAPER;
-    MEM_PALETTE[INK] = COLOUR_INK;
-
-    expand_font((vu32 *)(MEM_VRAM + FONT_CHAR_BLOCK * VRAM_CHAR_BLOCK_SIZE), kestrin_font,
-                CONSOLE_GLYPHS * GLYPH_ROWS);
+    // Copied as they are: the font is built in the console's tile format, so
+    // start-up converts nothing.
+    dma_copy_words(MEM_PALETTE_ADDRESS, PALETTE.colours, sizeof PALETTE.colours / 4);
+    dma_copy_words(MEM_VRAM + FONT_CHAR_BLOCK * VRAM_CHAR_BLOCK_SIZE, kestrin_font_tiles,
+                   CONSOLE_GLYPH_TILES * TILE_WORDS);
 
     // The console blanks its rows; the map's rows below them never reach
     // the screen, which does not scroll.

@@ -129,13 +129,10 @@ std::array<std::string, CONSOLE_HEIGHT> screen()
     std::array<std::string, CONSOLE_HEIGHT> rows;
     for (int r = 0; r < CONSOLE_HEIGHT; ++r) {
         for (int c = 0; c < CONSOLE_WIDTH; ++c) {
-            const u16 tile = console_map[r * CONSOLE_MAP_STRIDE + c];
-            char shown = BAD_TILE;
-            if (tile == CONSOLE_TILE_PLACEHOLDER)
-                shown = PLACEHOLDER;
-            else if (tile <= '~' - ' ')  // printable ASCII, by its own definition
-                shown = (char)(tile + ' ');
-            rows[(size_t)r] += shown;
+            const int glyph = console_glyph_at(r, c);
+            rows[(size_t)r] += glyph < 0                          ? BAD_TILE
+                               : glyph == CONSOLE_PLACEHOLDER_CHAR ? PLACEHOLDER
+                                                                  : (char)glyph;
         }
     }
     return rows;

@@ -87,15 +87,31 @@ def check_elf(c, table):
     c.expect(address is not None and address >> 24 == 0x03, "iprintf is not the project's IWRAM one")
 
 
+def tile_glyph(tiles, c):
+    """The 1bpp rows of byte c's glyph as the console draws it: bit plane
+    (c >> 5) - 1 of tile c & 31, the leftmost pixel in a row's low nibble."""
+    tile, plane = c & 31, (c >> 5) - 1
+    rows = bytearray()
+    for row in range(8):
+        word = int.from_bytes(tiles[tile * 32 + row * 4:tile * 32 + row * 4 + 4], "little")
+        rows.append(sum(0x80 >> x for x in range(8) if word >> (4 * x + plane) & 1))
+    return bytes(rows)
+
+
 def check_font(c, font, image, address):
-    # The emulator tool decodes the screen with this file: it must be what
-    # the image draws with.
-    c.expect(address is not None and image[address - EWRAM:address - EWRAM + len(font)] == font,
-             "the image does not hold the font file as its glyphs")
+    # The emulator tool decodes the screen with the font file: the tiles the
+    # image draws with must show exactly its glyphs.
     glyphs = [font[i:i + 8] for i in range(0, len(font), 8)]
     c.expect(len(font) == 96 * 8, "font has %d bytes, not 96 glyphs of 8" % len(font))
-    c.expect(glyphs[:1] == [bytes(8)], "tile 0, the blank cell of a cleared screen, is not empty")
-    c.expect(len(set(glyphs)) == len(glyphs), "two tiles have the same glyph")
+    c.expect(address is not None, "the image has no font tiles")
+    if address is not None and len(font) == 96 * 8:
+        tiles = image[address - EWRAM:address - EWRAM + 32 * 32]
+        drawn = [tile_glyph(tiles, ch) for ch in range(0x20, 0x80)]
+        c.expect(drawn == glyphs, "the image's tiles do not draw the font file's glyphs")
+        # Plane 3 belongs to no glyph.
+        c.expect(all(b & 0x88 == 0 for b in tiles), "the tiles have ink in bit plane 3")
+    c.expect(glyphs[:1] == [bytes(8)], "the space glyph is not empty")
+    c.expect(len(set(glyphs)) == len(glyphs), "two glyphs are the same")
     c.expect(glyphs[-1:] != [bytes(8)], "the placeholder glyph is empty")
 
 
@@ -120,7 +136,7 @@ def main():
     c.expect(start is not None, "the ELF has no start-up label 'start'")
     check_header(c, image, args.logo == "yes", (start or 0) - EWRAM)
     check_elf(c, table)
-    check_font(c, font, image, table.get("kestrin_font"))
+    check_font(c, font, image, table.get("kestrin_font_tiles"))
     for failure in c.failures:
         print("check_image: FAIL: %s" % failure)
     print("check_image: %s: %d bytes, %s" % (args.image, len(image), "bad" if c.failures else "good"))

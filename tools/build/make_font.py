@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Converts an 8x8 PC Screen Font (version 1, gzipped or not) into the
-console's 1bpp glyph table.
+console's 1bpp glyph table and, with --tiles, the tiles the console loads.
 
-Output: 96 glyphs of 8 bytes, row 0 first, bit 7 the leftmost pixel. Glyph i
-is console tile i: the characters 0x20..0x7E, looked up through the font's
-Unicode table, then the placeholder glyph that the console shows for every
-other byte. The emulator tool decodes screen cells by exact match against
+Glyph table: 96 glyphs of 8 bytes, row 0 first, bit 7 the leftmost pixel:
+the characters 0x20..0x7E, looked up through the font's Unicode table, then
+the placeholder glyph that the console shows for every other byte (in the
+place of 0x7F). The emulator tool decodes screen cells by exact match against
 this table, so every glyph must differ from every other one.
+
+Tiles: the same glyphs as 32 tiles of 4 bits a pixel, ready to copy to VRAM,
+so that start-up converts nothing. The glyph of byte c is bit plane
+(c >> 5) - 1 of tile c & 31; the console's palette bank c >> 5 shows only that
+plane. Packing three glyphs a tile makes the copy a third of the size.
 """
 import argparse
 import gzip
@@ -35,6 +40,10 @@ PLACEHOLDER = bytes([
     0b11111110,
     0b00000000,
 ])
+
+
+TILES = 32
+PLANES = 3  # banks 1, 2 and 3: bytes 0x20..0x7F
 
 
 class FontError(Exception):
@@ -91,10 +100,29 @@ def glyph_table(glyphs, mapping):
     return b"".join(table)
 
 
+def plane_tiles(table):
+    """The glyph table as 4-bit tiles: one 32-bit word a row, the leftmost
+    pixel in the low nibble; bit p of a pixel is the glyph of byte
+    (p + 1) * 32 + tile."""
+    out = bytearray()
+    for tile in range(TILES):
+        for row in range(GLYPH_ROWS):
+            word = 0
+            for plane in range(PLANES):
+                glyph = (plane + 1) * 32 + tile - FIRST_CHAR
+                bits = table[glyph * GLYPH_ROWS + row]
+                for x in range(8):
+                    if bits & (0x80 >> x):
+                        word |= 1 << (4 * x + plane)
+            out += struct.pack("<I", word)
+    return bytes(out)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("font", help="an 8x8 .psf or .psf.gz file")
     parser.add_argument("output", help="the 768-byte glyph table to write")
+    parser.add_argument("--tiles", help="also write the 1 KiB of 4-bit tiles here")
     args = parser.parse_args()
     try:
         table = glyph_table(*load_font(args.font))
@@ -103,6 +131,9 @@ def main():
         return 1
     with open(args.output, "wb") as f:
         f.write(table)
+    if args.tiles:
+        with open(args.tiles, "wb") as f:
+            f.write(plane_tiles(table))
     return 0
 
 

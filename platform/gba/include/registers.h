@@ -42,11 +42,25 @@ enum {
     BG_SIZE_32x32 = 0,
 };
 
-#define MEM_PALETTE ((vu16 *)0x05000000)
+#define MEM_PALETTE_ADDRESS 0x05000000u
 #define MEM_VRAM 0x06000000u
 enum {
     VRAM_CHAR_BLOCK_SIZE = 0x4000,
     VRAM_SCREEN_BLOCK_SIZE = 0x800,
+};
+
+// ---- DMA ----
+
+// Channel 3: source, destination, then the word count (low half) and the
+// control bits (high half) in one 32-bit register. Writing the control
+// starts an immediate transfer; the CPU waits until it is done.
+#define REG_DMA3SAD (*(vu32 *)0x040000D4)
+#define REG_DMA3DAD (*(vu32 *)0x040000D8)
+#define REG_DMA3CNT (*(vu32 *)0x040000DC)
+
+enum : u32 {
+    DMA_32BIT = 1u << 26,
+    DMA_ENABLE = 1u << 31,
 };
 
 // ---- Keypad ----

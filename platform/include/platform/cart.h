@@ -1,9 +1,11 @@
 // The cartridge bus: the header's title field and the GPIO port.
 //
 // The register names come from the platform's registers.h: fixed addresses on
-// the console, recording stand-ins on the host.
+// the console, recording stand-ins on the host. The driver's bit loops run
+// from IWRAM (IWRAM_CODE, section.h).
 #pragma once
 
+#include "platform/section.h"
 #include "registers.h"
 
 enum {
