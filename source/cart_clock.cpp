@@ -54,7 +54,7 @@ IWRAM_CODE int rtc_read(void)
     return v;
 }
 
-void rtc_enable(void)
+IWRAM_CODE void rtc_enable(void)
 {
     GPIO_CTRL = GPIO_CTRL_READABLE;
     GPIO_DATA = RTC_OPEN_CS_LOW;
@@ -70,7 +70,7 @@ int rtc_check(void)
     return check_val & RTC_STATUS_24H;
 }
 
-int rtc_get(u8 *data)
+IWRAM_CODE int rtc_get(u8 *data)
 {
     // This opening drives the pins before chip select rises, so it works
     // whatever the direction register held before.
@@ -89,7 +89,7 @@ int rtc_get(u8 *data)
     return 0;
 }
 
-void rtc_set(const u8 *data)
+IWRAM_CODE void rtc_set(const u8 *data)
 {
     // Converted before the port is touched, so the bytes go out back to back.
     u8 newdata[RTC_DATETIME_LEN];

@@ -11,10 +11,8 @@ namespace {
 
 #if defined(__GNUC__)
 #define CONSOLE_ALWAYS_INLINE inline __attribute__((always_inline))
-#define CONSOLE_UNLIKELY(x) __builtin_expect(!!(x), 0)
 #else
 #define CONSOLE_ALWAYS_INLINE inline
-#define CONSOLE_UNLIKELY(x) (x)
 #endif
 
 typedef u32 map_word
@@ -74,6 +72,8 @@ CONSOLE_ALWAYS_INLINE void move_down(map_word *dst, const map_word *src, const m
 
 const unsigned char ESC = 0x1b;
 const unsigned char CONVERSION = '%';
+const char CLEAR_SEQUENCE[] = "\x1b[2J";
+const int CLEAR_SEQUENCE_LEN = sizeof CLEAR_SEQUENCE - 1;
 const unsigned char FIRST_LINE_FEED = '\n', LAST_LINE_FEED = '\r';  // 10, 11, 12, 13
 
 struct Grid {
@@ -128,34 +128,82 @@ IWRAM_CODE void put_special(unsigned c)
     *grid.cell++ = glyph_entry(is_printable(c) ? c : (unsigned)CONSOLE_PLACEHOLDER_CHAR);
 }
 
-// The write loop: printable bytes on a row with room are the fast path;
-// each other way out is its own unlikely branch, so the compiler keeps the
-// loop to a load, the tests and a store. In a format '%' and ESC end the text
-// as well as the NUL.
+// The fast path of every write: stores the glyphs of printable bytes from s
+// while the cursor's row has room, and stops at the first other byte (in a
+// format, at '%' too). Returns the byte it stopped at; cell has moved on.
+// On the console it is a few instructions of ARM code: the compiler's version
+// of the same loop takes a quarter longer a character, and the editor
+// redraws about 230 characters every frame.
+CONSOLE_ALWAYS_INLINE const unsigned char *put_glyphs(const unsigned char *s, u16 *&cell, u16 *row_end,
+                                                     bool format)
+{
+    if (cell == row_end)
+        return s;
+#if defined(__arm__)
+    unsigned c, t;
+    // Leaves by "bhs" (not printable) or "beq" ('%') one byte too far, or
+    // at the row's end with s on the next byte: both end at "2:".
+    if (format) {
+        __asm__ volatile(
+            "1:\n\t"
+            "ldrb  %[c], [%[s]], #1\n\t"
+            "sub   %[t], %[c], #0x20\n\t"
+            "cmp   %[t], #0x5F\n\t"     // lower: printable
+            "teqlo %[c], #0x25\n\t"     // equal: '%'
+            "bhs   2f\n\t"
+            "beq   2f\n\t"
+            "and   %[t], %[c], #31\n\t"  // the tile
+            "mov   %[c], %[c], lsr #5\n\t"
+            "orr   %[t], %[t], %[c], lsl #12\n\t"  // the bank
+            "strh  %[t], [%[cell]], #2\n\t"
+            "cmp   %[cell], %[end]\n\t"
+            "bne   1b\n\t"
+            "add   %[s], %[s], #1\n"
+            "2:\n\t"
+            "sub   %[s], %[s], #1"
+            : [s] "+r"(s), [cell] "+r"(cell), [c] "=&r"(c), [t] "=&r"(t)
+            : [end] "r"(row_end)
+            : "cc", "memory");
+    } else {
+        __asm__ volatile(
+            "1:\n\t"
+            "ldrb  %[c], [%[s]], #1\n\t"
+            "sub   %[t], %[c], #0x20\n\t"
+            "cmp   %[t], #0x5F\n\t"
+            "bhs   2f\n\t"
+            "and   %[t], %[c], #31\n\t"
+            "mov   %[c], %[c], lsr #5\n\t"
+            "orr   %[t], %[t], %[c], lsl #12\n\t"
+            "strh  %[t], [%[cell]], #2\n\t"
+            "cmp   %[cell], %[end]\n\t"
+            "bne   1b\n\t"
+            "add   %[s], %[s], #1\n"
+            "2:\n\t"
+            "sub   %[s], %[s], #1"
+            : [s] "+r"(s), [cell] "+r"(cell), [c] "=&r"(c), [t] "=&r"(t)
+            : [end] "r"(row_end)
+            : "cc", "memory");
+    }
+#else
+    for (; is_printable(*s) && !(format && *s == CONVERSION) && cell != row_end; ++s)
+        *cell++ = glyph_entry(*s);
+#endif
+    return s;
+}
+
+// A write: glyphs on the fast path, line feeds, wrap and the placeholder on
+// the slow one. In a format '%' and ESC end the text as well as the NUL.
 CONSOLE_ALWAYS_INLINE const unsigned char *put(const unsigned char *s, bool format)
 {
-    u16 *cell = grid.cell;
-    u16 *row_end = grid.row_end;
     for (;; ++s) {
-        const unsigned c = *s;
-        if (CONSOLE_UNLIKELY(!is_printable(c)))
-            goto special;
-        if (format && CONSOLE_UNLIKELY(c == CONVERSION))
-            break;
-        if (CONSOLE_UNLIKELY(cell == row_end))
-            goto special;
-        *cell++ = glyph_entry(c);
-        continue;
-    special:
-        if (c == 0 || (format && c == ESC))
-            break;
+        u16 *cell = grid.cell;
+        s = put_glyphs(s, cell, grid.row_end, format);
         grid.cell = cell;
+        const unsigned c = *s;
+        if (c == 0 || (format && (c == CONVERSION || c == ESC)))
+            return s;
         put_special(c);
-        cell = grid.cell;
-        row_end = grid.row_end;
     }
-    grid.cell = cell;
-    return s;
 }
 
 }  // namespace
@@ -179,9 +227,40 @@ IWRAM_CODE const char *console_put_text(const char *s)
     return (const char *)put((const unsigned char *)s, false);
 }
 
-IWRAM_CODE const char *console_put_format(const char *s)
+// The format's text and its fields are written by the loop inline, with the
+// cursor in registers, so that a conversion costs one call: to the formatter.
+IWRAM_CODE int console_print(const char *format, void *context)
 {
-    return (const char *)put((const unsigned char *)s, true);
+    const unsigned char *s = (const unsigned char *)format;
+    int written = 0;
+    for (;;) {
+        const unsigned char *run = s;
+        s = put(s, true);
+        written += (int)(s - run);
+        if (*s == 0)
+            return written;
+        if (*s == ESC) {
+            // The sequence counts only whole within one format, so nothing is
+            // held back when a call returns.
+            int k = 1;
+            while (k < CLEAR_SEQUENCE_LEN && s[k] == (unsigned char)CLEAR_SEQUENCE[k])
+                ++k;
+            if (k == CLEAR_SEQUENCE_LEN) {
+                console_clear();
+                s += CLEAR_SEQUENCE_LEN;
+                written += CLEAR_SEQUENCE_LEN;
+            } else {
+                put_special(ESC);
+                ++s;
+                ++written;
+            }
+            continue;
+        }
+        const char *next;
+        const unsigned char *field = (const unsigned char *)format_field((const char *)s + 1, &next, context);
+        written += (int)(put(field, false) - field);
+        s = (const unsigned char *)next;
+    }
 }
 
 int console_glyph_at(int row, int col)

@@ -7,6 +7,8 @@
 // shows one bit plane of the 4-bit tiles, so the 96 glyphs (0x20..0x7E and
 // the placeholder in the place of 0x7F) fit in 32 tiles. Entry 0 is a blank
 // cell (bank 0 has no ink).
+//
+// Nothing is buffered: each write is in the map when it returns.
 #pragma once
 
 #include "platform/console.h"
@@ -33,9 +35,18 @@ IWRAM_CODE void console_clear(void);
 // Writes bytes up to the NUL as text: line feeds (10 to 13) move the cursor,
 // every other byte is drawn. Returns the NUL.
 IWRAM_CODE const char *console_put_text(const char *s);
-// The same for a format's own text, which stops at the NUL, at a '%' or at
-// an ESC: those are for the caller. Returns the byte it stopped at.
-IWRAM_CODE const char *console_put_format(const char *s);
+
+// Prints a format: its own text is written as by console_put_text, except
+// that "\x1b[2J" clears the screen (an ESC that does not begin the whole
+// sequence is drawn) and each '%' goes to format_field with the context.
+// Returns the number of bytes of the format and of the fields it wrote.
+IWRAM_CODE int console_print(const char *format, void *context);
+
+// The formatter's part (format.cpp): makes the field of the conversion that
+// spec points into (just past its '%'), sets *next to the first byte after
+// the conversion and returns the field, NUL-terminated. It may write to the
+// console itself (console_put_text) before it returns.
+IWRAM_CODE const char *format_field(const char *spec, const char **next, void *context);
 
 // The cells as they stand: the byte a cell shows (0x20..0x7E, or
 // CONSOLE_PLACEHOLDER_CHAR), or -1 for a map entry that is no glyph.

@@ -1,12 +1,22 @@
-// iprintf: the integer-only formatted print, straight onto the console's
-// grid. No buffer and no heap: the format's own text goes to the grid up to
-// each conversion, and each converted field is made in a small buffer on the
-// stack and goes out in one write.
+// iprintf: the integer-only formatted print. The console walks the format
+// and writes it (console_print); this file makes the field of each
+// conversion (format_field), in a small buffer. No heap and no buffered
+// output.
 #include <stdarg.h>
 
 #include "console_core.h"
 
 namespace {
+
+// Room for a 32-bit value in decimal with its sign, some padding and the
+// NUL: a wider field has its padding written first, byte by byte.
+enum { FIELD_BUFFER = 24 };
+
+struct Conversions {
+    va_list args;
+    int padding_written;  // bytes written here rather than as a field
+    char field[FIELD_BUFFER];
+};
 
 #if defined(__GNUC__)
 #define FORMAT_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -14,20 +24,12 @@ namespace {
 #define FORMAT_ALWAYS_INLINE inline
 #endif
 
-const char ESC = 0x1b;
-const char CLEAR_SEQUENCE[] = "\x1b[2J";
-enum { CLEAR_SEQUENCE_LEN = sizeof CLEAR_SEQUENCE - 1 };
-
-// Room for a 32-bit value in decimal with its sign, some padding and the
-// NUL: a field that fits goes to the grid in one write.
-enum { FIELD_BUFFER = 24 };
-
 // The decimal digits of v, written backwards from end.
 FORMAT_ALWAYS_INLINE char *format_decimal(char *end, unsigned v)
 {
     char *p = end;
-    // Every number on the program's screens is below 100 but the year:
-    // two digits from one multiplication (v * 103 >> 10 is v / 10 up to 178).
+    // Every number on the program's screens but the year is below 100: two
+    // digits from one multiplication (v * 103 >> 10 is v / 10 up to 178).
     if (v < 100) {
         const unsigned tens = (v * 103) >> 10;
         *--p = (char)('0' + (v - tens * 10));
@@ -55,151 +57,132 @@ FORMAT_ALWAYS_INLINE char *format_hex(char *end, unsigned v)
     return p;
 }
 
-// One byte as text (padding, and the rare bytes that are not a field).
-FORMAT_ALWAYS_INLINE void put_byte(char c)
+IWRAM_CODE void put_padding(Conversions &c, char pad, int n)
 {
-    const char text[2] = {c, 0};
-    console_put_text(text);
+    const char text[2] = {pad, 0};
+    for (int k = 0; k < n; ++k)
+        console_put_text(text);
+    if (n > 0)
+        c.padding_written += n;
 }
 
-FORMAT_ALWAYS_INLINE bool is_clear_sequence(const char *p)
+// One conversion: flags '0' and ' ', a width, then s c d u x or %.
+IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Conversions &c)
 {
-    for (int k = 0; k < CLEAR_SEQUENCE_LEN; ++k) {
-        if (p[k] != CLEAR_SEQUENCE[k])
-            return false;
+    const char *p = spec;
+    bool zero = false, space = false;
+    for (;; ++p) {
+        if (*p == '0')
+            zero = true;
+        else if (*p == ' ')
+            space = true;
+        else
+            break;
     }
-    return true;
+    int width = 0;
+    while (*p >= '0' && *p <= '9')
+        width = width * 10 + (*p++ - '0');
+
+    char *const end = c.field + FIELD_BUFFER - 1;
+    *end = 0;
+    char *first = end;
+    char sign = 0;
+    const char conversion = *p;
+    *next = conversion ? p + 1 : p;
+    switch (conversion) {
+    case 's': {
+        const char *text = va_arg(c.args, const char *);
+        if (width > 0) {
+            int len = 0;
+            while (text[len])
+                ++len;
+            put_padding(c, ' ', width - len);
+        }
+        return text;
+    }
+    case 'c': {
+        // The NUL would end the field: it shows as the placeholder, like
+        // every byte that is not printable.
+        const char ch = (char)va_arg(c.args, int);
+        *--first = ch ? ch : (char)CONSOLE_PLACEHOLDER_CHAR;
+        zero = false;
+        break;
+    }
+    case 'd': {
+        const int v = va_arg(c.args, int);
+        const unsigned magnitude = v < 0 ? 0u - (unsigned)v : (unsigned)v;
+        first = format_decimal(end, magnitude);
+        sign = v < 0 ? '-' : (space ? ' ' : 0);
+        break;
+    }
+    case 'u':
+        first = format_decimal(end, va_arg(c.args, unsigned));
+        break;
+    case 'x':
+        first = format_hex(end, va_arg(c.args, unsigned));
+        break;
+    case '%':
+        *--first = '%';
+        width = 0;
+        break;
+    default: {
+        // Not a conversion this print knows: shown as written.
+        const int len = (int)(*next - spec) + 1;
+        if (len >= FIELD_BUFFER) {
+            *next = spec;  // the rest goes out as the format's own text
+            c.field[0] = '%';
+            c.field[1] = 0;
+            return c.field;
+        }
+        c.field[0] = '%';
+        for (int k = 1; k < len; ++k)
+            c.field[k] = spec[k - 1];
+        c.field[len] = 0;
+        return c.field;
+    }
+    }
+
+    // [spaces][sign][zeros][digits], in the buffer when there is room.
+    int fill = width - (int)(end - first) - (sign ? 1 : 0);
+    if (fill + (sign ? 1 : 0) > first - c.field) {
+        put_padding(c, ' ', zero ? 0 : fill);
+        if (sign) {
+            put_padding(c, sign, 1);
+            sign = 0;
+        }
+        put_padding(c, '0', zero ? fill : 0);
+        fill = 0;
+    }
+    for (int k = 0; k < fill && zero; ++k)
+        *--first = '0';
+    if (sign)
+        *--first = sign;
+    for (int k = 0; k < fill && !zero; ++k)
+        *--first = ' ';
+    return first;
 }
 
 }  // namespace
 
+IWRAM_CODE const char *format_field(const char *spec, const char **next, void *context)
+{
+    Conversions &c = *(Conversions *)context;
+    // A plain "%s" (the editor's field markers, the cartridge title) is its
+    // argument as it stands: answered here, without the full conversion's
+    // register saves.
+    if (*spec == 's') {
+        *next = spec + 1;
+        return va_arg(c.args, const char *);
+    }
+    return format_conversion(spec, next, c);
+}
+
 IWRAM_CODE int iprintf(const char *format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    int written = 0;
-    const char *p = format;
-    for (;;) {
-        const char *run = p;
-        p = console_put_format(p);
-        written += (int)(p - run);
-        if (!*p)
-            break;
-
-        if (*p == ESC) {
-            // The clear sequence counts only whole within one format, so
-            // nothing is held back when a call returns; any other ESC is
-            // drawn like every byte that is not printable.
-            if (is_clear_sequence(p)) {
-                console_clear();
-                p += CLEAR_SEQUENCE_LEN;
-                written += CLEAR_SEQUENCE_LEN;
-            } else {
-                put_byte(ESC);
-                ++p;
-                ++written;
-            }
-            continue;
-        }
-
-        // A conversion: '%', flags '0' and ' ', a width, a letter.
-        const char *spec = p++;
-        bool zero = false, space = false;
-        for (;; ++p) {
-            if (*p == '0')
-                zero = true;
-            else if (*p == ' ')
-                space = true;
-            else
-                break;
-        }
-        int width = 0;
-        while (*p >= '0' && *p <= '9')
-            width = width * 10 + (*p++ - '0');
-
-        char buf[FIELD_BUFFER];
-        char *const end = buf + FIELD_BUFFER - 1;
-        *end = 0;
-        char *first = end;  // the field built in buf, for all but %s
-        const char *text = nullptr;
-        int len = 0;
-        char sign = 0;
-        const char conversion = *p;
-        if (conversion)
-            ++p;
-        switch (conversion) {
-        case 's':
-            text = va_arg(args, const char *);
-            if (width == 0) {
-                // The common case: the argument goes to the grid as it stands.
-                written += (int)(console_put_text(text) - text);
-                continue;
-            }
-            while (text[len])
-                ++len;
-            zero = false;
-            break;
-        case 'c': {
-            // The NUL would end the field: it shows as the placeholder, like
-            // every byte that is not printable.
-            const char c = (char)va_arg(args, int);
-            *--first = c ? c : (char)CONSOLE_PLACEHOLDER_CHAR;
-            zero = false;
-            break;
-        }
-        case 'd': {
-            const int v = va_arg(args, int);
-            const unsigned magnitude = v < 0 ? 0u - (unsigned)v : (unsigned)v;
-            first = format_decimal(end, magnitude);
-            sign = v < 0 ? '-' : (space ? ' ' : 0);
-            break;
-        }
-        case 'u':
-            first = format_decimal(end, va_arg(args, unsigned));
-            break;
-        case 'x':
-            first = format_hex(end, va_arg(args, unsigned));
-            break;
-        case '%':
-            *--first = '%';
-            width = 0;
-            break;
-        default:
-            // Not a conversion this print knows: shown as written.
-            for (const char *q = spec; q != p; ++q)
-                put_byte(*q);
-            written += (int)(p - spec);
-            continue;
-        }
-
-        if (!text) {
-            // Padding and sign go in front of the digits when there is room:
-            // [spaces][sign][zeros][digits].
-            const int fill = width - (int)(end - first) - (sign ? 1 : 0);
-            if (fill < (int)(first - buf)) {
-                for (int k = 0; k < fill && zero; ++k)
-                    *--first = '0';
-                if (sign)
-                    *--first = sign;
-                for (int k = 0; k < fill && !zero; ++k)
-                    *--first = ' ';
-                sign = 0;
-            }
-            text = first;
-            len = (int)(end - first);
-        }
-
-        // A field wider than the buffer: its padding goes out byte by byte.
-        const int fill = width - len - (sign ? 1 : 0);
-        for (int k = 0; k < fill && !zero; ++k)
-            put_byte(' ');
-        if (sign)
-            put_byte(sign);
-        for (int k = 0; k < fill && zero; ++k)
-            put_byte('0');
-        console_put_text(text);
-        written += (fill > 0 ? fill : 0) + (sign ? 1 : 0) + len;
-    }
-    va_end(args);
-    return written;
+    Conversions c;
+    va_start(c.args, format);
+    c.padding_written = 0;
+    const int written = console_print(format, &c);
+    va_end(c.args);
+    return written + c.padding_written;
 }
