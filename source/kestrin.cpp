@@ -146,7 +146,7 @@ static void step_field(u8 *edit_datetime, int field, bool up)
         v = (v <= lo) ? (u8)hi : (u8)(v - 1);
 }
 
-static void load_edit_record(u8 *edit_datetime, u8 *datetime)
+IWRAM_CODE static void load_edit_record(u8 *edit_datetime, u8 *datetime)
 {
     rtc_enable();
     rtc_get(datetime);
@@ -163,7 +163,7 @@ static const char *marker(int edit_pos, int field, const char *on, const char *o
     return edit_pos == field ? on : off;
 }
 
-static void draw_editor(const u8 *edit_datetime, int edit_pos)
+IWRAM_CODE static void draw_editor(const u8 *edit_datetime, int edit_pos)
 {
     const char *day = marker(edit_pos, EDIT_DAY, "--", "  ");
     const char *month = marker(edit_pos, EDIT_MONTH, "--", "  ");

@@ -22,6 +22,7 @@ typedef u32 map_word
     ;
 const int MAP_WORDS = CONSOLE_HEIGHT * CONSOLE_MAP_STRIDE / 2;  // two cells a word
 const int ROW_WORDS = CONSOLE_MAP_STRIDE / 2;
+const int BLOCK_WORDS = 8, BLOCK_CELLS = 2 * BLOCK_WORDS;  // what fill_zero and move_down take
 
 // Blanks and moves words of the map, a multiple of eight. On the console
 // they are load and store multiples: VRAM takes a burst of words in half the
@@ -81,6 +82,9 @@ struct Grid {
     u16 *cell;     // where the next glyph goes
     u16 *row_end;  // just past the cursor row's last visible cell
     int row;
+    // Cells from column 0 of each row that may hold a glyph, as of the last
+    // time the cursor left the row: a clear blanks only those.
+    u8 row_used[CONSOLE_HEIGHT];
 };
 Grid grid;
 
@@ -99,26 +103,42 @@ CONSOLE_ALWAYS_INLINE map_word *map_words(void)
     return (map_word *)grid.map;
 }
 
-// To column 0 of the next row; below the last row everything moves up one
-// row and the bottom row comes in blank.
-IWRAM_CODE void new_line(void)
+// Everything moves up one row; the bottom row comes in blank.
+IWRAM_CODE void scroll(void)
 {
+    map_word *const map = map_words();
+    move_down(map, map + ROW_WORDS, map + MAP_WORDS);
+    fill_zero(map + MAP_WORDS - ROW_WORDS, map + MAP_WORDS);
+    for (int r = 0; r < CONSOLE_HEIGHT - 1; ++r)
+        grid.row_used[r] = grid.row_used[r + 1];
+    grid.row_used[CONSOLE_HEIGHT - 1] = 0;
+}
+
+// To column 0 of the next row, scrolling below the last. Inline: the editor
+// ends a row sixteen times a frame.
+CONSOLE_ALWAYS_INLINE void new_line(void)
+{
+    const int col = (int)(grid.cell - (grid.row_end - CONSOLE_WIDTH));
+    if (col > grid.row_used[grid.row])
+        grid.row_used[grid.row] = (u8)col;
     if (grid.row < CONSOLE_HEIGHT - 1) {
         ++grid.row;
         grid.row_end += CONSOLE_MAP_STRIDE;
     } else {
-        map_word *const map = map_words();
-        map_word *const last_row = map + MAP_WORDS - ROW_WORDS;
-        move_down(map, map + ROW_WORDS, map + MAP_WORDS);
-        fill_zero(last_row, map + MAP_WORDS);
+        scroll();
     }
     grid.cell = grid.row_end - CONSOLE_WIDTH;
 }
 
-// Everything but a printable byte on a row with room: the slow path.
+CONSOLE_ALWAYS_INLINE bool is_line_feed(unsigned c)
+{
+    return c - FIRST_LINE_FEED <= (unsigned)(LAST_LINE_FEED - FIRST_LINE_FEED);
+}
+
+// A glyph on a full row, or a byte that is no glyph: the slow path.
 IWRAM_CODE void put_special(unsigned c)
 {
-    if (c - FIRST_LINE_FEED <= (unsigned)(LAST_LINE_FEED - FIRST_LINE_FEED)) {
+    if (is_line_feed(c)) {
         new_line();
         return;
     }
@@ -202,21 +222,39 @@ CONSOLE_ALWAYS_INLINE const unsigned char *put(const unsigned char *s, bool form
         const unsigned c = *s;
         if (c == 0 || (format && (c == CONVERSION || c == ESC)))
             return s;
-        put_special(c);
+        if (is_line_feed(c))
+            new_line();
+        else
+            put_special(c);
     }
 }
 
 }  // namespace
 
-void console_attach(u16 *map)
+IWRAM_CODE void console_attach(u16 *map)
 {
     grid.map = map;
+    // The map holds whatever was there before: all of it is blanked.
+    for (u8 &used : grid.row_used)
+        used = CONSOLE_WIDTH;
     console_clear();
 }
 
+// The editor clears its screen every frame: only the cells that may hold a
+// glyph are blanked, in blocks of 16 (the map's columns past the screen's 30
+// are blank anyway).
 IWRAM_CODE void console_clear(void)
 {
-    fill_zero(map_words(), map_words() + MAP_WORDS);
+    const int col = (int)(grid.cell - (grid.row_end - CONSOLE_WIDTH));
+    if (col > grid.row_used[grid.row])
+        grid.row_used[grid.row] = (u8)col;
+    map_word *row = map_words();
+    for (int r = 0; r < CONSOLE_HEIGHT; ++r, row += ROW_WORDS) {
+        const int blocks = (grid.row_used[r] + BLOCK_CELLS - 1) / BLOCK_CELLS;
+        if (blocks)
+            fill_zero(row, row + blocks * BLOCK_WORDS);
+        grid.row_used[r] = 0;
+    }
     grid.row = 0;
     grid.cell = grid.map;
     grid.row_end = grid.map + CONSOLE_WIDTH;
