@@ -1,10 +1,9 @@
 // The console's cell grid: the cursor, the glyph of each byte, line feeds,
 // wrap, scroll and clear.
 //
-// On the console the map is VRAM and the editor redraws its whole screen
-// every frame inside the vertical blank, so the paths that run per character
-// are kept short: the cursor lives in registers for a whole write, and a
-// printable byte costs a test and one store.
+// On the console the map is VRAM and the editor clears and redraws its whole
+// screen, about 230 characters, every frame inside the vertical blank: the
+// paths that run per character or per row are kept short, and each says why.
 #include "console_core.h"
 
 namespace {
@@ -103,6 +102,19 @@ CONSOLE_ALWAYS_INLINE map_word *map_words(void)
     return (map_word *)grid.map;
 }
 
+CONSOLE_ALWAYS_INLINE int cursor_col(void)
+{
+    return (int)(grid.cell - (grid.row_end - CONSOLE_WIDTH));
+}
+
+// The cursor row's cells count as used up to the cursor.
+CONSOLE_ALWAYS_INLINE void note_row_used(void)
+{
+    const int col = cursor_col();
+    if (col > grid.row_used[grid.row])
+        grid.row_used[grid.row] = (u8)col;
+}
+
 // Everything moves up one row; the bottom row comes in blank.
 IWRAM_CODE void scroll(void)
 {
@@ -118,9 +130,7 @@ IWRAM_CODE void scroll(void)
 // ends a row sixteen times a frame.
 CONSOLE_ALWAYS_INLINE void new_line(void)
 {
-    const int col = (int)(grid.cell - (grid.row_end - CONSOLE_WIDTH));
-    if (col > grid.row_used[grid.row])
-        grid.row_used[grid.row] = (u8)col;
+    note_row_used();
     if (grid.row < CONSOLE_HEIGHT - 1) {
         ++grid.row;
         grid.row_end += CONSOLE_MAP_STRIDE;
@@ -151,59 +161,50 @@ IWRAM_CODE void put_special(unsigned c)
 // The fast path of every write: stores the glyphs of printable bytes from s
 // while the cursor's row has room, and stops at the first other byte (in a
 // format, at '%' too). Returns the byte it stopped at; cell has moved on.
-// On the console it is a few instructions of ARM code: the compiler's version
-// of the same loop takes a quarter longer a character, and the editor
-// redraws about 230 characters every frame.
+// On the console it is a dozen ARM instructions, about 17 cycles a
+// character: the compiler's version of the same loop takes a quarter longer.
 CONSOLE_ALWAYS_INLINE const unsigned char *put_glyphs(const unsigned char *s, u16 *&cell, u16 *row_end,
                                                      bool format)
 {
     if (cell == row_end)
         return s;
 #if defined(__arm__)
+// The loop in three pieces, so that a format's extra test for '%' costs only
+// its writes (the editor's fields are written with the plain loop). It leaves
+// by "bhs" (not printable) or "beq" ('%') one byte too far, or at the row's
+// end with s on the next byte: both end at "2:".
+#define GLYPHS_LOAD                      \
+    "1:\n\t"                             \
+    "ldrb  %[c], [%[s]], #1\n\t"          \
+    "sub   %[t], %[c], #0x20\n\t"         \
+    "cmp   %[t], #0x5F\n\t" /* lower: printable */
+#define GLYPHS_STORE                                                  \
+    "and   %[t], %[c], #31\n\t" /* the tile */                         \
+    "mov   %[c], %[c], lsr #5\n\t"                                      \
+    "orr   %[t], %[t], %[c], lsl #12\n\t" /* the palette bank */        \
+    "strh  %[t], [%[cell]], #2\n\t"                                     \
+    "cmp   %[cell], %[end]\n\t"                                         \
+    "bne   1b\n\t"                                                      \
+    "add   %[s], %[s], #1\n"                                            \
+    "2:\n\t"                                                            \
+    "sub   %[s], %[s], #1"
     unsigned c, t;
-    // Leaves by "bhs" (not printable) or "beq" ('%') one byte too far, or
-    // at the row's end with s on the next byte: both end at "2:".
     if (format) {
-        __asm__ volatile(
-            "1:\n\t"
-            "ldrb  %[c], [%[s]], #1\n\t"
-            "sub   %[t], %[c], #0x20\n\t"
-            "cmp   %[t], #0x5F\n\t"     // lower: printable
-            "teqlo %[c], #0x25\n\t"     // equal: '%'
-            "bhs   2f\n\t"
-            "beq   2f\n\t"
-            "and   %[t], %[c], #31\n\t"  // the tile
-            "mov   %[c], %[c], lsr #5\n\t"
-            "orr   %[t], %[t], %[c], lsl #12\n\t"  // the bank
-            "strh  %[t], [%[cell]], #2\n\t"
-            "cmp   %[cell], %[end]\n\t"
-            "bne   1b\n\t"
-            "add   %[s], %[s], #1\n"
-            "2:\n\t"
-            "sub   %[s], %[s], #1"
-            : [s] "+r"(s), [cell] "+r"(cell), [c] "=&r"(c), [t] "=&r"(t)
-            : [end] "r"(row_end)
-            : "cc", "memory");
+        __asm__ volatile(GLYPHS_LOAD
+                         "teqlo %[c], #0x25\n\t" /* equal: '%' (C stays) */
+                         "bhs   2f\n\t"
+                         "beq   2f\n\t" GLYPHS_STORE
+                         : [s] "+r"(s), [cell] "+r"(cell), [c] "=&r"(c), [t] "=&r"(t)
+                         : [end] "r"(row_end)
+                         : "cc", "memory");
     } else {
-        __asm__ volatile(
-            "1:\n\t"
-            "ldrb  %[c], [%[s]], #1\n\t"
-            "sub   %[t], %[c], #0x20\n\t"
-            "cmp   %[t], #0x5F\n\t"
-            "bhs   2f\n\t"
-            "and   %[t], %[c], #31\n\t"
-            "mov   %[c], %[c], lsr #5\n\t"
-            "orr   %[t], %[t], %[c], lsl #12\n\t"
-            "strh  %[t], [%[cell]], #2\n\t"
-            "cmp   %[cell], %[end]\n\t"
-            "bne   1b\n\t"
-            "add   %[s], %[s], #1\n"
-            "2:\n\t"
-            "sub   %[s], %[s], #1"
-            : [s] "+r"(s), [cell] "+r"(cell), [c] "=&r"(c), [t] "=&r"(t)
-            : [end] "r"(row_end)
-            : "cc", "memory");
+        __asm__ volatile(GLYPHS_LOAD "bhs   2f\n\t" GLYPHS_STORE
+                         : [s] "+r"(s), [cell] "+r"(cell), [c] "=&r"(c), [t] "=&r"(t)
+                         : [end] "r"(row_end)
+                         : "cc", "memory");
     }
+#undef GLYPHS_LOAD
+#undef GLYPHS_STORE
 #else
     for (; is_printable(*s) && !(format && *s == CONVERSION) && cell != row_end; ++s)
         *cell++ = glyph_entry(*s);
@@ -245,9 +246,7 @@ IWRAM_CODE void console_attach(u16 *map)
 // are blank anyway).
 IWRAM_CODE void console_clear(void)
 {
-    const int col = (int)(grid.cell - (grid.row_end - CONSOLE_WIDTH));
-    if (col > grid.row_used[grid.row])
-        grid.row_used[grid.row] = (u8)col;
+    note_row_used();
     map_word *row = map_words();
     for (int r = 0; r < CONSOLE_HEIGHT; ++r, row += ROW_WORDS) {
         const int blocks = (grid.row_used[r] + BLOCK_CELLS - 1) / BLOCK_CELLS;
@@ -319,5 +318,5 @@ int console_row(void)
 
 int console_col(void)
 {
-    return (int)(grid.cell - (grid.row_end - CONSOLE_WIDTH));
+    return cursor_col();
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // Room for a 32-bit value in decimal with its sign, some padding and the
-// NUL: a wider field has its padding written first, byte by byte.
+// NUL: the padding of a wider field is written before it, byte by byte.
 enum { FIELD_BUFFER = 24 };
 
 struct Conversions {
@@ -24,12 +24,20 @@ struct Conversions {
 #define FORMAT_ALWAYS_INLINE inline
 #endif
 
+// v / 10 as a multiplication, exact for every 32-bit v: the console's CPU
+// has no divide instruction, and the library's division is a long loop.
+FORMAT_ALWAYS_INLINE unsigned tenth(unsigned v)
+{
+    return (unsigned)(((unsigned long long)v * 0xCCCCCCCDu) >> 35);
+}
+
 // The decimal digits of v, written backwards from end.
 FORMAT_ALWAYS_INLINE char *format_decimal(char *end, unsigned v)
 {
     char *p = end;
-    // Every number on the program's screens but the year is below 100: two
-    // digits from one multiplication (v * 103 >> 10 is v / 10 up to 178).
+    // Every number on the program's screens but the year is below 100: its
+    // digits come from one small multiplication (v * 103 >> 10 is v / 10
+    // up to 178).
     if (v < 100) {
         const unsigned tens = (v * 103) >> 10;
         *--p = (char)('0' + (v - tens * 10));
@@ -37,11 +45,10 @@ FORMAT_ALWAYS_INLINE char *format_decimal(char *end, unsigned v)
             *--p = (char)('0' + tens);
         return p;
     }
-    // The base is a constant, so the compiler multiplies: the console's CPU
-    // has no divide instruction.
     do {
-        *--p = (char)('0' + v % 10);
-        v /= 10;
+        const unsigned q = tenth(v);
+        *--p = (char)('0' + (v - q * 10));
+        v = q;
     } while (v != 0);
     return p;
 }
@@ -66,7 +73,8 @@ IWRAM_CODE void put_padding(Conversions &c, char pad, int n)
         c.padding_written += n;
 }
 
-// One conversion: flags '0' and ' ', a width, then s c d u x or %.
+// Every conversion but a plain "%s": flags '0' and ' ', a width, then
+// s c d u x or %.
 IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Conversions &c)
 {
     const char *p = spec;
@@ -92,12 +100,10 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
     switch (conversion) {
     case 's': {
         const char *text = va_arg(c.args, const char *);
-        if (width > 0) {
-            int len = 0;
-            while (text[len])
-                ++len;
-            put_padding(c, ' ', width - len);
-        }
+        int len = 0;
+        while (text[len])
+            ++len;
+        put_padding(c, ' ', width - len);
         return text;
     }
     case 'c': {
@@ -110,8 +116,7 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
     }
     case 'd': {
         const int v = va_arg(c.args, int);
-        const unsigned magnitude = v < 0 ? 0u - (unsigned)v : (unsigned)v;
-        first = format_decimal(end, magnitude);
+        first = format_decimal(end, v < 0 ? 0u - (unsigned)v : (unsigned)v);
         sign = v < 0 ? '-' : (space ? ' ' : 0);
         break;
     }
@@ -126,38 +131,41 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
         width = 0;
         break;
     default: {
-        // Not a conversion this print knows: shown as written.
-        const int len = (int)(*next - spec) + 1;
-        if (len >= FIELD_BUFFER) {
-            *next = spec;  // the rest goes out as the format's own text
-            c.field[0] = '%';
-            c.field[1] = 0;
-            return c.field;
+        // Not a conversion this print knows: shown as written. One too long
+        // for the buffer shows its '%' here and the rest as the format's text.
+        int len = (int)(*next - spec);
+        if (len > FIELD_BUFFER - 2) {
+            len = 0;
+            *next = spec;
         }
         c.field[0] = '%';
-        for (int k = 1; k < len; ++k)
-            c.field[k] = spec[k - 1];
-        c.field[len] = 0;
+        for (int k = 0; k < len; ++k)
+            c.field[k + 1] = spec[k];
+        c.field[len + 1] = 0;
         return c.field;
     }
     }
 
-    // [spaces][sign][zeros][digits], in the buffer when there is room.
-    int fill = width - (int)(end - first) - (sign ? 1 : 0);
-    if (fill + (sign ? 1 : 0) > first - c.field) {
-        put_padding(c, ' ', zero ? 0 : fill);
-        if (sign) {
+    // [spaces][sign][zeros][digits]. What the buffer has no room for goes
+    // out first: spaces before everything, zeros after the sign.
+    const int sign_len = sign ? 1 : 0;
+    int pad = width - (int)(end - first) - sign_len;
+    const int room = (int)(first - c.field) - sign_len;
+    if (pad > room) {
+        if (zero && sign) {
             put_padding(c, sign, 1);
             sign = 0;
         }
-        put_padding(c, '0', zero ? fill : 0);
-        fill = 0;
+        put_padding(c, zero ? '0' : ' ', pad - room);
+        pad = room;
     }
-    for (int k = 0; k < fill && zero; ++k)
-        *--first = '0';
+    if (zero) {
+        for (; pad > 0; --pad)
+            *--first = '0';
+    }
     if (sign)
         *--first = sign;
-    for (int k = 0; k < fill && !zero; ++k)
+    for (; pad > 0; --pad)
         *--first = ' ';
     return first;
 }

@@ -114,6 +114,29 @@ TEST_F(ConsoleTest, ClearBlanksAndHomes)
     EXPECT_EQ(row(0), padded("x"));
 }
 
+// A clear blanks every cell that text reached: full rows, wrapped rows, and
+// rows that moved up in a scroll.
+TEST_F(ConsoleTest, ClearBlanksEveryCellWritten)
+{
+    const std::string full(CONSOLE_WIDTH, '#');
+    for (int r = 0; r < CONSOLE_HEIGHT + 3; ++r)
+        iprintf("%s\n", full.c_str());
+    iprintf("%s%s", full.c_str(), "wrapped");
+    iprintf("\x1b[2J");
+    for (const std::string &r : host::screen())
+        EXPECT_EQ(r, std::string(CONSOLE_WIDTH, ' '));
+    // And again after a screen of short rows over the long ones.
+    for (int r = 0; r < CONSOLE_HEIGHT; ++r)
+        iprintf(r ? "\n%s" : "%s", full.c_str());
+    iprintf("\x1b[2J");
+    for (int r = 0; r < CONSOLE_HEIGHT; ++r)
+        iprintf(r ? "\nx" : "x");
+    iprintf("\x1b[2Jy");
+    EXPECT_EQ(row(0), padded("y"));
+    for (int r = 1; r < CONSOLE_HEIGHT; ++r)
+        EXPECT_EQ(row(r), std::string(CONSOLE_WIDTH, ' ')) << "row " << r;
+}
+
 TEST_F(ConsoleTest, ClearInTheMiddleOfAFormat)
 {
     iprintf("abc\x1b[2Jdef");
@@ -133,6 +156,21 @@ TEST_F(ConsoleTest, PlaceholderForOtherBytes)
     consoleDemoInit();
     iprintf("%s", " ~");
     EXPECT_EQ(row(0), padded(" ~")) << "0x20 and 0x7E are printable";
+}
+
+// Each byte has its own glyph: every printable byte shows as itself, every
+// other byte but the line feeds as the placeholder.
+TEST_F(ConsoleTest, EveryByteShowsItsGlyph)
+{
+    for (int b = 1; b < 256; ++b) {
+        if (b >= '\n' && b <= '\r')
+            continue;
+        consoleDemoInit();
+        const char text[] = {(char)b, 0};
+        iprintf("%s", text);
+        const char shown = b >= 0x20 && b <= 0x7E ? (char)b : host::PLACEHOLDER;
+        EXPECT_EQ(row(0)[0], shown) << "byte 0x" << std::hex << b;
+    }
 }
 
 // An ESC that does not begin "\x1b[2J" is drawn, and so are the bytes that

@@ -90,6 +90,32 @@ TEST_F(FormatTest, TheProgramsFormats)
     EXPECT_EQ(print(" Power: %u  12/24: %u  IntAE: %u", 1u, 0u, 1u), " Power: 1  12/24: 0  IntAE: 1");
 }
 
+// Fields wider than the formatter's own buffer, and conversions it does not
+// know, against the C library where it has an answer.
+TEST_F(FormatTest, WideFieldsAndUnknownConversions)
+{
+    struct Case {
+        const char *format;
+        int value;
+        const char *shown;  // null: as the C library prints it
+    };
+    const Case cases[] = {
+        {"%28d", -42, nullptr},  {"%028d", -42, nullptr}, {"%028d", 42, nullptr},
+        {"%27u", 7, nullptr},    {"%026x", 0xbeef, nullptr},
+        {"%q", 1, "%q"},         {"a%5qb", 1, "a%5qb"},
+        {"%0000000000000000000000000005q", 1, "%0000000000000000000000000005q"},
+    };
+    for (const Case &c : cases) {
+        char expected[64];
+        if (!c.shown)
+            std::snprintf(expected, sizeof expected, c.format, c.value);
+        const std::string want = c.shown ? c.shown : expected;
+        EXPECT_EQ(print(c.format, c.value), want) << c.format;
+        EXPECT_EQ(returned, (int)want.size()) << c.format;
+    }
+    EXPECT_EQ(print("[%25s]", "ab"), "[" + std::string(23, ' ') + "ab]");
+}
+
 // Against the C library, over a range of values, for each conversion the
 // program uses.
 TEST_F(FormatTest, AgreesWithTheCLibrary)
