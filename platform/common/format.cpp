@@ -31,15 +31,19 @@ FORMAT_ALWAYS_INLINE unsigned tenth(unsigned v)
     return (unsigned)(((unsigned long long)v * 0xCCCCCCCDu) >> 35);
 }
 
+// v / 10 for v below 100 (exact up to 178), with one small multiplication.
+FORMAT_ALWAYS_INLINE unsigned tens_of(unsigned v)
+{
+    return (v * 103) >> 10;
+}
+
 // The decimal digits of v, written backwards from end.
 FORMAT_ALWAYS_INLINE char *format_decimal(char *end, unsigned v)
 {
     char *p = end;
-    // Every number on the program's screens but the year is below 100: its
-    // digits come from one small multiplication (v * 103 >> 10 is v / 10
-    // up to 178).
+    // Every number on the program's screens but the year is below 100.
     if (v < 100) {
-        const unsigned tens = (v * 103) >> 10;
+        const unsigned tens = tens_of(v);
         *--p = (char)('0' + (v - tens * 10));
         if (tens)
             *--p = (char)('0' + tens);
@@ -181,6 +185,23 @@ IWRAM_CODE const char *format_field(const char *spec, const char **next, void *c
     if (*spec == 's') {
         *next = spec + 1;
         return va_arg(c.args, const char *);
+    }
+    // "%02d" or "%02u" of 0 to 99: every date and time field of the
+    // program's screens, made straight from its value.
+    if (spec[0] == '0' && spec[1] == '2' && (spec[2] == 'd' || spec[2] == 'u')) {
+        va_list probe;
+        va_copy(probe, c.args);
+        const unsigned v = va_arg(probe, unsigned);
+        va_end(probe);
+        if (v < 100) {
+            (void)va_arg(c.args, unsigned);
+            const unsigned tens = tens_of(v);
+            c.field[0] = (char)('0' + tens);
+            c.field[1] = (char)('0' + (v - tens * 10));
+            c.field[2] = 0;
+            *next = spec + 3;
+            return c.field;
+        }
     }
     return format_conversion(spec, next, c);
 }
