@@ -118,15 +118,20 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
         zero = false;
         break;
     }
-    case 'd': {
-        const int v = va_arg(c.args, int);
-        first = format_decimal(end, v < 0 ? 0u - (unsigned)v : (unsigned)v);
-        sign = v < 0 ? '-' : (space ? ' ' : 0);
+    case 'd':
+    case 'u': {
+        unsigned v = va_arg(c.args, unsigned);
+        if (conversion == 'd') {
+            if ((int)v < 0) {
+                v = 0u - v;
+                sign = '-';
+            } else if (space) {
+                sign = ' ';
+            }
+        }
+        first = format_decimal(end, v);
         break;
     }
-    case 'u':
-        first = format_decimal(end, va_arg(c.args, unsigned));
-        break;
     case 'x':
         first = format_hex(end, va_arg(c.args, unsigned));
         break;
