@@ -102,7 +102,9 @@ public:
     void run_frames(int count, uint16_t keys = 0);
     // run_frame, one instruction at a time: trace gets the address of each
     // instruction of the frame's work (up to the program's wait) and the
-    // cycles it took. For profiles; much slower than run_frame.
+    // cycles it took, which add up to last_frame_busy_cycles() when the
+    // work began at this frame's start. For profiles; much slower than
+    // run_frame.
     using Trace = std::function<void(uint32_t address, uint64_t cycles)>;
     void run_frame_traced(uint16_t keys, const Trace &trace);
 
