@@ -217,8 +217,8 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
     const auto started = std::chrono::steady_clock::now();
     rig.run(cart, keys_of, [&](long frame, const FrameResult &result) {
         const State before = model.state();
-        std::vector<std::string> problems =
-            model.frame(keys_of(frame), decode_transfers(result.accesses), result.screen);
+        const std::vector<BusTransfer> transfers = decode_transfers(result.accesses);
+        std::vector<std::string> problems = model.frame(keys_of(frame), transfers, result.screen);
         std::string layout;
         if (!text_within_layout(result.screen, &layout))
             problems.push_back(layout + ":\n" + printable(result.screen));
@@ -226,7 +226,14 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
             report.worst_busy_cycles = result.busy_cycles;
             report.worst_busy_frame = frame;
             const uint16_t pressed = (uint16_t)(keys_of(frame) & ~(frame > 0 ? keys_of(frame - 1) : 0));
-            report.worst_busy_what = std::string(state_name(before)) + " state, pressed " + key_names(pressed);
+            std::string commands;
+            for (const BusTransfer &t : transfers) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, " %02X", t.command);
+                commands += hex;
+            }
+            report.worst_busy_what = std::string(state_name(before)) + " state, pressed " + key_names(pressed) +
+                                     ", clock commands" + (transfers.empty() ? " none" : commands);
         }
         if (result.display_frames > 1)
             ++report.long_frames;
@@ -268,7 +275,8 @@ std::string summary(const char *rig_name, uint64_t seed, const RandomRunReport &
         const bool within = (double)r.worst_busy_cycles <= FRAME_WORK_LIMIT;
         std::snprintf(buf, sizeof buf,
                       "  worst frame: %llu console cycles (%.1f%% of a frame, %.1f%% of the vertical blank),\n"
-                      "    at frame %ld (%s); frames longer than one display frame: %ld\n"
+                      "    at frame %ld (%s);\n"
+                      "  frames longer than one display frame: %ld\n"
                       "  no frame's work over a quarter of the vertical blank (%.0f cycles): %s\n",
                       (unsigned long long)r.worst_busy_cycles, 100.0 * (double)r.worst_busy_cycles / CYCLES_PER_FRAME,
                       100.0 * (double)r.worst_busy_cycles / VBLANK_CYCLES, r.worst_busy_frame,

@@ -5,7 +5,7 @@
 // For each kind of frame, the cycles from the start of the frame's work (the
 // start of the vertical blank that ends the previous wait) to the program's
 // next VBlankIntrWait, against the limit on a frame's work and the targets;
-// refreshes of titles whose line feeds scroll the screen; each clock
+// the heaviest frames that hostile cartridges make; each clock
 // transfer of those frames on the bus, against the least its accesses can
 // take; and the image size. With --elf and --profile, where the cycles of
 // the heavy frames go, function by function, traced in the same run.
@@ -183,6 +183,7 @@ public:
     }
     // A frame with no key, so that the same key can go down again.
     void release() { session_.run_frame(0); }
+    emu::Session &session() { return session_; }
 
 private:
     Row begin(const std::string &kind, int target, bool profiled)
@@ -244,9 +245,12 @@ std::vector<Row> tour(const std::string &image, const std::string &font, const e
     return rows;
 }
 
-// Titles whose line feeds push the screen's lines down until it scrolls
-// (bytes 10 to 13 each start a new line): both refreshes of each.
-std::vector<Row> line_feed_titles(const std::string &image, const std::string &font, emu::Cartridge cart)
+// Cartridges that make the heaviest frames: titles whose line feeds push the
+// screen's lines down until it scrolls (bytes 10 to 13 each start a new
+// line), both refreshes of each; and a clock that reads day 0, which the
+// editor reads again every frame, so that START there reloads and saves in
+// one frame.
+std::vector<Row> hostile_frames(const std::string &image, const std::string &font, emu::Cartridge cart)
 {
     struct Title {
         const char *name;
@@ -258,14 +262,28 @@ std::vector<Row> line_feed_titles(const std::string &image, const std::string &f
     };
     std::vector<Row> rows;
     for (const Title &t : titles) {
-        cart.title = t.bytes;
-        Bench b(image, font, cart, nullptr);
+        emu::Cartridge c = cart;
+        c.title = t.bytes;
+        Bench b(image, font, c, nullptr);
         b.start_up("", NO_TARGET, false);
         b.release();
         rows.push_back(b.frame(std::string("title of ") + t.name + ": first refresh", KEY_START));
         b.release();
         rows.push_back(b.frame(std::string("title of ") + t.name + ": refresh", KEY_START));
     }
+
+    Bench b(image, font, cart, nullptr);
+    b.session().project_chip()->set_reply_filter([](uint8_t command, std::vector<uint8_t> &reply) {
+        if (command == chip_model::CMD_DATETIME_READ && reply.size() == chip_model::DateTime().size())
+            reply[2] = 0;  // the day
+    });
+    b.start_up("", NO_TARGET, false);
+    for (const uint16_t keys : {KEY_START, KEY_START, KEY_SELECT}) {
+        b.release();
+        b.frame("", keys);
+    }
+    b.frame("", 0);  // the editor's first frame
+    rows.push_back(b.frame("clock reading day 0: editor START (reload, save)", KEY_START));
     return rows;
 }
 
@@ -303,9 +321,9 @@ void bus_gaps(const std::vector<emu::BusAccess> &a, uint64_t &write_gap, uint64_
 
 // ---- reporting ----
 
-void print_rows(const std::vector<Row> &rows)
+void print_rows(const char *heading, const std::vector<Row> &rows)
 {
-    std::printf("%-52s %9s %10s %9s\n", "frame", "busy", "of vblank", "of frame");
+    std::printf("%-52s %9s %10s %9s\n", heading, "busy", "of vblank", "of frame");
     for (const Row &r : rows)
         std::printf("%-52s %9s %9.1f%% %8.1f%%%s\n", r.kind.c_str(), thousands(r.busy).c_str(),
                     100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME,
@@ -321,11 +339,11 @@ const Row *worst_of(const std::vector<const Row *> &rows)
     return worst;
 }
 
-void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &title_rows)
+void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &hostile_rows)
 {
     std::vector<const Row *> all;
     bool all_waited = true;
-    for (const std::vector<Row> *rows : {&tour_rows, &title_rows})
+    for (const std::vector<Row> *rows : {&tour_rows, &hostile_rows})
         for (const Row &r : *rows) {
             all.push_back(&r);
             all_waited = all_waited && r.waited;
@@ -439,7 +457,7 @@ int main(int argc, char **argv)
 
     try {
         const std::vector<Row> rows = tour(image, font, cart, want_profile ? &symbols : nullptr);
-        const std::vector<Row> titles = line_feed_titles(image, font, cart);
+        const std::vector<Row> hostile = hostile_frames(image, font, cart);
 
         std::printf("Kestrin frame budget in console cycles (2^24 Hz CPU), measured on mGBA 0.10.1: the\n"
                     "emulator's count, with each GPIO port access charged the cartridge bus's wait states\n"
@@ -448,12 +466,12 @@ int main(int argc, char **argv)
         const uint64_t size = (uint64_t)img.tellg();
         std::printf("image %s: %s bytes (%.1f KiB, %.1f%% of the 256 KiB multiboot limit)\n\n", image.c_str(),
                     thousands(size).c_str(), size / 1024.0, 100.0 * size / MULTIBOOT_MAX);
-        print_rows(rows);
+        print_rows("frame", rows);
         std::printf("\n");
-        print_rows(titles);
+        print_rows("frame of a hostile cartridge", hostile);
         std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(emu::VBLANK_CYCLES).c_str(),
                     thousands(emu::CYCLES_PER_FRAME).c_str());
-        print_goals(rows, titles);
+        print_goals(rows, hostile);
         print_transfers(rows);
 
         if (want_profile) {
