@@ -342,18 +342,17 @@ const Row *worst_of(const std::vector<const Row *> &rows)
 void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &hostile_rows)
 {
     std::vector<const Row *> all;
-    bool all_waited = true;
+    bool in_blank = true;
     for (const std::vector<Row> *rows : {&tour_rows, &hostile_rows})
         for (const Row &r : *rows) {
             all.push_back(&r);
-            all_waited = all_waited && r.waited;
+            in_blank = in_blank && r.waited && r.busy < emu::VBLANK_CYCLES;
         }
     const Row *worst = worst_of(all);
     std::printf("\nmust: no frame's work over a quarter of the vertical blank (%s cycles): %s\n"
-                "  worst: %s, %s cycles; every frame's work ends within its frame: %s\n",
-                thousands(FRAME_WORK_LIMIT).c_str(),
-                worst->busy <= FRAME_WORK_LIMIT && all_waited ? "met" : "NOT met", worst->kind.c_str(),
-                thousands(worst->busy).c_str(), all_waited ? "yes" : "NO");
+                "  worst: %s, %s cycles; every frame's work ends inside the vertical blank: %s\n",
+                thousands(FRAME_WORK_LIMIT).c_str(), worst->busy <= FRAME_WORK_LIMIT ? "met" : "NOT met",
+                worst->kind.c_str(), thousands(worst->busy).c_str(), in_blank ? "yes" : "NO");
     std::printf("targets:\n");
     for (int t = 0; t < (int)(sizeof(TARGETS) / sizeof(TARGETS[0])); ++t) {
         std::vector<const Row *> of_kind;
