@@ -290,10 +290,13 @@ std::vector<Row> hostile_frames(const std::string &image, const std::string &fon
 const char *command_name(uint8_t command)
 {
     switch (command) {
-    case 0x62: return "status write";
-    case 0x63: return "status read";
-    case 0x64: return "date-time write";
-    case 0x65: return "date-time read";
+    case chip_model::CMD_RESET: return "reset";
+    case chip_model::CMD_STATUS_WRITE: return "status write";
+    case chip_model::CMD_STATUS_READ: return "status read";
+    case chip_model::CMD_DATETIME_WRITE: return "date-time write";
+    case chip_model::CMD_DATETIME_READ: return "date-time read";
+    case chip_model::CMD_TIME_WRITE: return "time write";
+    case chip_model::CMD_TIME_READ: return "time read";
     default: return nullptr;
     }
 }

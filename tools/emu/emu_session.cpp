@@ -386,8 +386,8 @@ void Session::run_frame_traced(uint16_t keys, const Trace &trace)
     s.waited_this_frame = false;
     const uint32_t frame = kemu_frame_counter(s.core);
     // The previous frame's run ended a few cycles after this frame's work
-    // began (the end-of-frame callback runs late, in the BIOS's wait): they
-    // count with the first instruction traced.
+    // began (the end-of-frame callback runs late, in the BIOS's wait): those
+    // cycles count with the first instruction traced.
     uint64_t lead_in = s.waiting ? 0 : kemu_cycles(s.core) - s.work_start;
     while (kemu_frame_counter(s.core) == frame) {
         const bool busy = !s.waiting;

@@ -100,13 +100,13 @@ static void report(struct kemu_core *k, uint32_t address, unsigned width, bool w
         k->hooks.gpio(k->hooks.context, now(k), address, width, write, value);
 }
 
-/* A store to the cartridge GPIO port costs 1 cycle in mGBA 0.10.1, whatever WAITCNT
- * says. A console charges the wait states of region 0 (GBATEK, WAITCNT):
- * the first access takes 1 + 4, 3, 2 or 8 cycles (bits 2-3), a sequential
- * one 1 + 2 or 1 (bit 4). The bus is 16 bits wide, so a 32-bit access is a
- * first access and a sequential one. A data access from the program's code
- * in RAM is always a first access. The library's loads already charge this;
- * its stores are topped up to it here. */
+/* A store to the cartridge GPIO port costs 1 cycle in mGBA 0.10.1, whatever
+ * WAITCNT says. A console charges the wait states of region 0 (GBATEK,
+ * WAITCNT): the first access takes 1 + 4, 3, 2 or 8 cycles (bits 2-3), a
+ * sequential one 1 + 2 or 1 (bit 4). The bus is 16 bits wide, so a 32-bit
+ * access is a first access and a sequential one. A single load or store
+ * from code in RAM is always a first access. The library's loads already
+ * charge this, at every width; its stores are topped up to it here. */
 enum {
     WAITCNT_WS0_FIRST_SHIFT = 2,
     WAITCNT_WS0_SECOND_SHIFT = 4,
@@ -124,8 +124,8 @@ static int console_cart_cycles(uint16_t waitcnt, unsigned width)
 
 /* cycles is the instruction's own count (before: its value when the store
  * began), which the CPU adds to its cycles when the instruction ends: what
- * is added here moves emulated time. DMA passes none (it charges the
- * cartridge's wait states itself). */
+ * is added here moves emulated time. DMA passes none and is left as the
+ * library times it (the program makes no DMA transfer to the port). */
 static void charge_store(struct kemu_core *k, unsigned width, int *cycles, int before)
 {
     if (!cycles)
