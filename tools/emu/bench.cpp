@@ -278,7 +278,7 @@ int main(int argc, char **argv)
                         b.session().last_frame_waited()});
         b.release();  // the first frame after start-up may still show part of the old picture
         rows.push_back(b.measure_idle("idle, main state", 10));
-        rows.push_back(b.measure("refresh, first after power-on (power warning)", KEY_START));
+        rows.push_back(b.measure("refresh, first after power-on", KEY_START));
         b.release();
         rows.push_back(b.measure("refresh (information screen)", KEY_START));
         const std::vector<emu::BusAccess> refresh = b.accesses();
@@ -290,7 +290,7 @@ int main(int argc, char **argv)
         rows.push_back(b.measure_idle("editor redraw", 10));
         rows.push_back(b.measure("editor redraw and UP", KEY_UP));
         rows.push_back(b.measure("editor redraw and RIGHT", KEY_RIGHT));
-        rows.push_back(b.measure("save (START: redraw, write, Clock updated.)", KEY_START));
+        rows.push_back(b.measure("save (START: status, write, read-back, result)", KEY_START));
         const std::vector<emu::BusAccess> save = b.accesses();
         b.release();
         b.measure("main state SELECT", KEY_SELECT);
@@ -331,13 +331,14 @@ int main(int argc, char **argv)
 
         const std::vector<emu::BusTransfer> reads = emu::decode_transfers(refresh);
         const std::vector<emu::BusTransfer> writes = emu::decode_transfers(save);
-        if (reads.size() != 2 || writes.size() != 1) {
-            std::fprintf(stderr, "kestrin-bench: expected 2 transfers in a refresh and 1 in a save, saw %zu and %zu\n",
+        // A save on a 24-hour clock: status read, write, status and date-time read back.
+        if (reads.size() != 2 || writes.size() != 4) {
+            std::fprintf(stderr, "kestrin-bench: expected 2 transfers in a refresh and 4 in a save, saw %zu and %zu\n",
                          reads.size(), writes.size());
             return 1;
         }
         const ClockOp ops[] = {clock_op("rtc_enable", refresh, reads[0]), clock_op("rtc_get", refresh, reads[1]),
-                               clock_op("rtc_set", save, writes[0])};
+                               clock_op("rtc_set", save, writes[1])};
         uint64_t write_gap = 0, read_gap = 0;
         bus_gaps(refresh, write_gap, read_gap);
         std::printf("\n%-11s %14s %12s %22s %7s\n", "clock op", "accesses", "cycles", "least (accesses x 5)", "ratio");
