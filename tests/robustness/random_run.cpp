@@ -261,12 +261,13 @@ std::string summary(const char *rig_name, uint64_t seed, const RandomRunReport &
     std::snprintf(buf, sizeof buf,
                   "random run on %s: %ld frames checked, seed %s, %.2f s (%.0f frames/s)\n"
                   "  frames in the editor %ld; refreshes %ld (%ld with the power flag); editor loads %ld;\n"
-                  "  saves %ld; cancels %ld; editor entries %ld, refused for the power flag %ld;\n"
+                  "  saves %ld (%ld updated, %ld not, %ld switched to 24-hour mode); cancels %ld;\n"
+                  "  editor entries %ld, refused for the power flag %ld;\n"
                   "  field steps %ld; chip replies %ld, garbled: %ld status, %ld date-time;\n"
                   "  valid date-times at a wrap of some field %ld\n",
                   rig_name, r.frames, hex64(seed).c_str(), r.seconds,
                   r.seconds > 0 ? (double)r.frames / r.seconds : 0.0, c.edit_frames, c.refreshes,
-                  c.power_screens, c.loads, c.saves, c.cancels, c.entries, c.refused_entries, c.steps,
+                  c.power_screens, c.loads, c.saves, c.updated, c.not_updated, c.status_writes, c.cancels, c.entries, c.refused_entries, c.steps,
                   r.replies, r.garbled_status, r.garbled_datetime, r.edge_dates);
     std::string s = buf;
     if (r.worst_busy_frame >= 0) {

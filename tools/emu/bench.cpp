@@ -226,7 +226,7 @@ std::vector<Row> tour(const std::string &image, const std::string &font, const e
     rows.push_back(b.start_up("start-up (once: reset to the first wait)", START_UP, true));
     b.release();  // the first frame after start-up may still show part of the old picture
     rows.push_back(b.idle("idle, main state", 10));
-    rows.push_back(b.frame("refresh, first after power-on (power warning)", KEY_START, REFRESH));
+    rows.push_back(b.frame("refresh, first after insertion", KEY_START, REFRESH));
     b.release();
     rows.push_back(b.frame("refresh (information screen)", KEY_START, REFRESH, true));
     rows.push_back(b.idle("idle, information screen standing", 10));
@@ -237,7 +237,7 @@ std::vector<Row> tour(const std::string &image, const std::string &font, const e
     rows.push_back(b.idle("editor redraw", 10, EDITOR_REDRAW, true));
     rows.push_back(b.frame("editor redraw and UP", KEY_UP, EDITOR_REDRAW));
     rows.push_back(b.frame("editor redraw and RIGHT", KEY_RIGHT, EDITOR_REDRAW));
-    rows.push_back(b.frame("save (START in the editor: the write, its result)", KEY_START, SAVE, true));
+    rows.push_back(b.frame("save (START: status, write, read-back, result)", KEY_START, SAVE, true));
     b.release();
     b.frame("main state SELECT", KEY_SELECT);
     rows.push_back(b.frame("editor reopened without a load (first frame)", 0, EDITOR_REDRAW));

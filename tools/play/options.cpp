@@ -119,7 +119,9 @@ std::string usage_text()
            "  --datetime 'YYYY-MM-DD HH:MM:SS [W]'\n"
            "                       set the cartridge clock (weekday W 0-6; default:\n"
            "                       that of the date, 0 = Sunday)\n"
-           "  --dead-battery       the clock reports a power failure (power flag set)\n"
+           "  --dead-battery       the clock as after a battery change: status 0x82\n"
+           "                       (power flag, 12-hour mode), 2000-01-01 00:00:00\n"
+           "  --12-hour            a working clock in 12-hour mode\n"
            "  --chip project|mgba  the clock chip model on the bus (default: project;\n"
            "                       mgba's starts from the kept clock and ignores writes)\n"
            "  --no-cart            an empty cartridge slot\n"
@@ -186,6 +188,10 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
             if (!no_value())
                 return false;
             o.dead_battery = true;
+        } else if (arg == "--12-hour") {
+            if (!no_value())
+                return false;
+            o.twelve_hour = true;
         } else if (arg == "--chip") {
             if (!take_value(&v))
                 return false;

@@ -52,8 +52,18 @@ VirtualCart::VirtualCart(const Options &options, int64_t now_ms) : options_(opti
         state_.clock_weekday = options.datetime->weekday;
         state_.clock_at_ms = now_ms;
     }
-    if (options.dead_battery)
-        state_.status |= STATUS_POWER_FLAG;
+    if (options.dead_battery) {
+        // The chip model's power-on after a battery change, unless a date
+        // and time were given too.
+        state_.status = chip_model::STATUS_BATTERY_CHANGED;
+        if (!options.datetime) {
+            state_.clock_seconds = 0;
+            state_.clock_weekday = 0;
+            state_.clock_at_ms = now_ms;
+        }
+    }
+    if (options.twelve_hour)
+        state_.status &= (uint8_t)~(chip_model::STATUS_24H | chip_model::STATUS_POWER);
     if (may_save_)
         save(state_);
 }

@@ -58,13 +58,9 @@ int64_t screen_clock(const Screen &s, int *weekday = nullptr)
                                     std::stoi(t[2]), std::stoi(t[3]));
 }
 
-// Two START presses: the first read after power-up misses the chip (its
-// opening is written before the direction register drives the pins), the
-// second shows the clock.
-void refresh_twice(PlayProcess &p)
+// START: the information screen, with the clock.
+void refresh(PlayProcess &p)
 {
-    p.send(ENTER);
-    ASSERT_TRUE(p.wait_for_text("Power flag raised!")) << p.screen_dump();
     p.send(ENTER);
     ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
 }
@@ -100,7 +96,7 @@ TEST(TerminalPlay, KeysGoInAndTheScreenComesOutAsText)
     EXPECT_NE(p.output().find("+" + std::string(30, '-') + "+"), std::string::npos);
     EXPECT_NE(p.output().find("Enter START"), std::string::npos);
 
-    refresh_twice(p);
+    refresh(p);
     const Screen info = p.screen();
     EXPECT_EQ(info[ROW_TITLE], "   POKEMON" + std::string(20, ' '));  // the title ends at its 0 byte
     int weekday = -1;
@@ -205,7 +201,7 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
     p.start(play_args(state));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
     const int64_t before = play::wall_ms();
-    refresh_twice(p);
+    refresh(p);
     const int64_t after = play::wall_ms();
     int weekday = -1;
     const int64_t shown = screen_clock(p.screen(), &weekday);
@@ -225,14 +221,11 @@ TEST(StateRoundTrip, APowerFlagIsShownOnceAndClearedByTheRead)
     PlayProcess p;
     p.start(play_args(state, {"--dead-battery"}));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
-    EXPECT_EQ(read_state(state).status, 0xC0);
-    p.send(ENTER);  // missed by the chip: shows the power flag, clears nothing
-    ASSERT_TRUE(p.wait_for_text("Power flag raised!")) << p.screen_dump();
-    EXPECT_EQ(read_state(state).status, 0xC0);
-    p.send(ENTER);  // the chip's own flag (the missed read showed 0xFF: IntAE 1)
-    ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 1  IntAE: 0")) << p.screen_dump();
+    EXPECT_EQ(read_state(state).status, 0x82);
+    p.send(ENTER);  // the chip's own flag, in 12-hour mode as after a battery change
+    ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 0  IntAE: 0")) << p.screen_dump();
     EXPECT_EQ(p.screen()[ROW_WARNING], " Power flag raised!" + std::string(11, ' '));
-    EXPECT_EQ(read_state(state).status, 0x40);  // saved as soon as the read cleared it
+    EXPECT_EQ(read_state(state).status, 0x02);  // saved as soon as the read cleared it
     p.send(ENTER);
     ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
     EXPECT_NE(play_test::joined(p.screen()).find("Power: 0"), std::string::npos);
@@ -256,7 +249,7 @@ TEST(StateFiles, AMissingFileStartsAFreshClockAtTheHostsTime)
     p.start(play_args(state));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
     const int64_t before = local_seconds_since_2000();
-    refresh_twice(p);
+    refresh(p);
     const int64_t shown = screen_clock(p.screen());
     EXPECT_GE(shown, before - 1) << p.screen_dump();
     EXPECT_LE(shown, local_seconds_since_2000() + 1) << p.screen_dump();
@@ -301,7 +294,7 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
         EXPECT_EQ(play_test::read_file(state + ".bad"), c.text);
 
         const int64_t before = local_seconds_since_2000();
-        refresh_twice(p);
+        refresh(p);
         const int64_t shown = screen_clock(p.screen());
         EXPECT_GE(shown, before - 1) << p.screen_dump();
         EXPECT_LE(shown, local_seconds_since_2000() + 1) << p.screen_dump();
