@@ -61,11 +61,49 @@ static struct kemu_core *find_core(struct ARMCore *cpu)
 
 static int g_log_levels = mLOG_FATAL;
 
+/* A program gone astray can make the library log one message hundreds of
+ * thousands of times: the first of each kind (its category and format) is
+ * printed, the rest are counted and the counts printed at exit. */
+#define LOG_KINDS 64
+static struct {
+    int category;
+    const char *format;
+    unsigned long repeats;
+} g_log_kinds[LOG_KINDS];
+static int g_log_kind_count;
+
+static void print_log_repeats(void)
+{
+    for (int i = 0; i < g_log_kind_count; ++i)
+        if (g_log_kinds[i].repeats)
+            fprintf(stderr, "mgba %s: \"%s\" %lu more times\n", mLogCategoryName(g_log_kinds[i].category),
+                    g_log_kinds[i].format, g_log_kinds[i].repeats);
+}
+
+/* Whether a message of this kind was printed before; counts it if so. */
+static bool repeated(int category, const char *format)
+{
+    for (int i = 0; i < g_log_kind_count; ++i) {
+        if (g_log_kinds[i].category == category && g_log_kinds[i].format == format) {
+            ++g_log_kinds[i].repeats;
+            return true;
+        }
+    }
+    if (g_log_kind_count < LOG_KINDS) {
+        if (g_log_kind_count == 0)
+            atexit(print_log_repeats);
+        g_log_kinds[g_log_kind_count].category = category;
+        g_log_kinds[g_log_kind_count].format = format;
+        ++g_log_kind_count;
+    }
+    return false;
+}
+
 static void log_message(struct mLogger *logger, int category, enum mLogLevel level, const char *format,
                         va_list args)
 {
     (void)logger;
-    if (!(level & g_log_levels))
+    if (!(level & g_log_levels) || repeated(category, format))
         return;
     fprintf(stderr, "mgba %s: ", mLogCategoryName(category));
     vfprintf(stderr, format, args);

@@ -45,6 +45,11 @@ VirtualCart::VirtualCart(const Options &options, int64_t now_ms) : options_(opti
     state_ = loaded.state;
     message_ = loaded.message;
     may_save_ = loaded.outcome != LoadResult::Outcome::Unreadable;
+    if (!may_save_) {
+        not_kept_ = loaded.message;
+        message_ = loaded.message + "; using a fresh clock that is not kept";
+    }
+    load_message_ = message_;
     if (options.title)
         state_.title = *options.title;
     if (options.datetime) {
@@ -132,8 +137,13 @@ bool VirtualCart::save(const CartState &state)
     state_ = state;
     std::string error;
     if (!save_state(path_, state, &error)) {
-        message_ = "cannot save the cartridge: " + error;
+        not_kept_ = "cannot save the cartridge: " + error;
+        message_ = not_kept_ + "; the clock is not kept";
         return false;
+    }
+    if (!not_kept_.empty()) {  // a save that failed before has now gone through
+        not_kept_.clear();
+        message_ = load_message_;
     }
     ++saves_;
     return true;
