@@ -115,7 +115,8 @@ std::string usage_text()
            "keeps time between runs.\n"
            "\n"
            "  --title TEXT         cartridge title, up to 12 bytes; C escapes allowed\n"
-           "                       (\\x00 \\n \\\\ ...); shorter titles are padded with 0\n"
+           "                       (\\x00 \\n \\\\ ...); shorter titles are padded with 0;\n"
+           "                       \\x takes at most two hex digits (\\x41BC is A, B, C)\n"
            "  --datetime 'YYYY-MM-DD HH:MM:SS [W]'\n"
            "                       set the cartridge clock (weekday W 0-6; default:\n"
            "                       that of the date, 0 = Sunday)\n"
@@ -130,13 +131,20 @@ std::string usage_text()
            "                       ~/.local/share/kestrin/cart.state)\n"
            "  --terminal           draw in this terminal\n"
            "  --window             open a window (needs a display)\n"
-           "  --image FILE         the program image (default: " KESTRIN_PLAY_IMAGE ")\n"
-           "  --font FILE          the console font (default: " KESTRIN_PLAY_FONT ")\n"
+           "  --image FILE         the program image (default: the one this build made,\n"
+           "                       build/kestrin.mb.gba in its tree)\n"
+           "  --font FILE          the console font (default: the one this build made,\n"
+           "                       build/host/kestrin-font.bin in its tree)\n"
            "  --help               this text\n"
            "\n"
            "Keys: arrows = pad, Enter = START, Backspace or Tab = SELECT,\n"
            "X = A, Z = B, A = L, S = R, Esc or Ctrl-C = quit.\n"
-           "Options given are kept in the state file for the next run.\n";
+           "Options given are kept in the state file for the next run. The file is\n"
+           "locked for the run (FILE.lock): a second player on it refuses to start.\n"
+           "\n"
+           "Exit status: 0; 1 when the clock could not be kept or the run could not\n"
+           "start; 2 for a wrong option; 3 when there is neither a window nor a\n"
+           "terminal to show the screen on.\n";
 }
 
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error)

@@ -145,4 +145,16 @@ TEST(Options, Refusals)
     }
 }
 
+// The help shows no path of the machine it was built on, and says how \x
+// reads its digits.
+TEST(Options, HelpNamesNoBuildPaths)
+{
+    const std::string help = play::usage_text();
+    EXPECT_EQ(help.find(play::default_image_path()), std::string::npos);
+    EXPECT_EQ(help.find(play::default_font_path()), std::string::npos);
+    EXPECT_EQ(help.find(" /"), std::string::npos);
+    EXPECT_EQ(help.find("(/"), std::string::npos);
+    EXPECT_NE(help.find("\\x takes at most two hex digits"), std::string::npos);
+}
+
 }  // namespace
