@@ -1,5 +1,6 @@
-// What the player and the emulator tool say when they cannot run: one line
-// on standard error, naming what is wrong, and a failing status.
+// The command lines of the player and the emulator tool: what they say when
+// they cannot run (one line on standard error, naming what is wrong, and a
+// failing status), and how the emulator tool labels its screens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,14 +20,17 @@ struct Outcome {
 };
 
 // Runs a shell command with standard input from /dev/null and no display.
-Outcome run(const std::string &command, const TempDir &dir)
+Outcome run(const std::string &command, const TempDir &dir, std::string *out = nullptr)
 {
-    const std::string err = dir.path() + "/stderr";
-    const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY " + command + " </dev/null >/dev/null 2>" + err;
+    const std::string err = dir.path() + "/stderr", std_out = dir.path() + "/stdout";
+    const std::string line =
+        "env -u DISPLAY -u WAYLAND_DISPLAY " + command + " </dev/null >" + std_out + " 2>" + err;
     const int status = std::system(line.c_str());
     Outcome o;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.err = play_test::read_file(err);
+    if (out)
+        *out = play_test::read_file(std_out);
     return o;
 }
 
@@ -131,6 +135,24 @@ TEST(OneLineErrors, RepeatedEmulatorMessagesAreCounted)
     const long repeats = std::atol(o.err.c_str() + o.err.find("\" ", count_line + 1) + 2);
     EXPECT_GT(repeats, 1000) << o.err;
     EXPECT_NE(o.err.find(" more times\n"), std::string::npos) << o.err;
+}
+
+// Each new screen is labelled once with its frame; the demo's steps carry
+// their caption and the frame.
+TEST(EmulatorTool, ScreensAreLabelledWithTheirFrameOnce)
+{
+    TempDir dir;
+    const std::string tool = std::string(KESTRIN_EMU_BINARY) + " --image " + KESTRIN_IMAGE_FOR_TESTS +
+                             " --font " + KESTRIN_FONT_FOR_TESTS + " --text";
+    std::string out;
+    ASSERT_EQ(run(tool + " --keys START@10 --frames 30", dir, &out).status, 0);
+    EXPECT_NE(out.find("\nFrame 1\n+---"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nFrame 10\n+---"), std::string::npos) << out;  // the refresh START makes
+    EXPECT_EQ(out.find("(frame"), std::string::npos) << out;
+
+    ASSERT_EQ(run(tool + " --demo", dir, &out).status, 0);
+    EXPECT_NE(out.find("\nStart screen (frame 30)\n+---"), std::string::npos) << out.substr(0, 400);
+    EXPECT_EQ(out.find("\nFrame "), std::string::npos);
 }
 
 }  // namespace
