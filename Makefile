@@ -15,12 +15,15 @@ deps:
 configure: deps
 	@cmake -S . -B $(HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-# ctest's full log goes to $(HOST)/ctest.log; shown are the tests that did
-# not pass, with their output, then the long random runs' figures, then
-# ctest's closing summary, which stays the last thing printed.
+# The build's output goes to $(HOST)/build.log (shown if the build fails),
+# ctest's to $(HOST)/ctest.log; shown are the tests that did not pass, with
+# their output, then the long random runs' figures, then ctest's closing
+# summary, which stays the last thing printed.
+BUILD_LOG := $(HOST)/build.log
 CTEST_LOG := $(HOST)/ctest.log
 test: configure
-	@cmake --build $(HOST) -j $(JOBS) -- --quiet
+	@echo "Building (the whole log goes to $(BUILD_LOG))."
+	@cmake --build $(HOST) -j $(JOBS) >$(BUILD_LOG) 2>&1 || { cat $(BUILD_LOG); exit 1; }
 	@echo "Running the tests (the whole log goes to $(CTEST_LOG))."
 	@ctest --test-dir $(HOST) --output-on-failure -j $(JOBS) >$(CTEST_LOG) 2>&1; rc=$$?; \
 	awk '/^ +Start +[0-9]+: / { show = 0; next } \
