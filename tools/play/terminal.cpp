@@ -279,8 +279,10 @@ std::string TerminalScreen::update(const std::array<std::string, SCREEN_ROWS> &r
     out += KEY_HELP;
     out += CLEAR_TO_LINE_END;
     out += "\r\n";
-    // The status line may wrap onto the lines below, as far as they go.
-    out += fitted(status, columns_ * (lines_ - needed_lines() + 1));
+    // The status line may wrap onto the lines below, as far as they go; the
+    // very last cell stays free, as a character there leaves the cursor
+    // waiting to wrap, where clearing to the line's end would erase it.
+    out += fitted(status, columns_ > 0 ? columns_ * (lines_ - needed_lines() + 1) - 1 : 0);
     out += CLEAR_TO_LINE_END;
     out += CLEAR_BELOW;
     rows_ = rows;

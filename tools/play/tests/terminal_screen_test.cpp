@@ -71,7 +71,7 @@ TEST(TerminalScreen, ALongStatusWrapsOntoTheLinesBelowAndIsCutWhereTheyEnd)
     struct Case {
         int columns, lines;
         size_t shown;
-    } cases[] = {{67, 24, 67}, {67, 25, 67 * 2}, {100, 30, 200}, {0, 0, 200}};
+    } cases[] = {{67, 24, 66}, {67, 25, 67 * 2 - 1}, {100, 30, 200}, {0, 0, 200}};  // the last cell stays free
     for (const Case &c : cases) {
         play::TerminalScreen screen(false);
         screen.set_size(c.columns, c.lines);
