@@ -15,19 +15,39 @@ deps:
 configure: deps
 	@cmake -S . -B $(HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
-# ctest hides what a passing test prints: the long random runs' figures are
-# shown after it.
-test: all
-	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
-	@cat $(HOST)/tests/robustness/random_run_*.txt 2>/dev/null || true
+# The build's output goes to $(HOST)/build.log (shown if the build fails),
+# ctest's to $(HOST)/ctest.log; shown are the tests that did not pass, with
+# their output, then the long random runs' figures, then ctest's closing
+# summary, which stays the last thing printed.
+BUILD_LOG := $(HOST)/build.log
+CTEST_LOG := $(HOST)/ctest.log
+test: configure
+	@echo "Building (the whole log goes to $(BUILD_LOG))."
+	@cmake --build $(HOST) -j $(JOBS) >$(BUILD_LOG) 2>&1 || { cat $(BUILD_LOG); exit 1; }
+	@echo "Running the tests (the whole log goes to $(CTEST_LOG))."
+	@ctest --test-dir $(HOST) --output-on-failure -j $(JOBS) >$(CTEST_LOG) 2>&1; rc=$$?; \
+	awk '/^ +Start +[0-9]+: / { show = 0; next } \
+	     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { show = ($$0 !~ / Passed +[0-9.]+ sec$$/); gsub(/\.\.\.+/, "...") } \
+	     /^[0-9]+% tests passed/ { exit } show' $(CTEST_LOG); \
+	cat $(HOST)/tests/robustness/random_run_*.txt 2>/dev/null; \
+	if grep -q '^[0-9]*% tests passed' $(CTEST_LOG); then \
+		echo; sed -n '/^[0-9]*% tests passed/,$$p' $(CTEST_LOG); \
+	else \
+		cat $(CTEST_LOG); \
+	fi; \
+	exit $$rc
 
 # Kestrin in the emulator, interactive: in a window when there is a display,
-# else in this terminal. With neither (standard input not a terminal),
-# kestrin-play says so and ends with status 3, and the headless demo runs
-# instead. Options for kestrin-play go in ARGS, e.g. ARGS=--dead-battery.
+# else in this terminal. When kestrin-play finds nowhere to show the screen
+# (status 3: no usable display for --window, or no terminal), this terminal
+# is used if standard input is one, else the headless demo runs instead.
+# Options for kestrin-play go in ARGS, e.g. ARGS=--dead-battery.
 run: all
 	@$(HOST)/tools/play/kestrin-play $(ARGS); rc=$$?; \
-	if [ $$rc -eq 3 ]; then \
+	if [ $$rc -eq 3 ] && [ -t 0 ]; then \
+		echo "Using this terminal instead."; \
+		$(HOST)/tools/play/kestrin-play $(filter-out --window,$(ARGS)) --terminal; \
+	elif [ $$rc -eq 3 ]; then \
 		echo "Running the headless demo instead (make demo)."; \
 		$(MAKE) --no-print-directory demo; \
 	else \

@@ -54,15 +54,39 @@ IWRAM_CODE int rtc_read(void)
     return v;
 }
 
-IWRAM_CODE void rtc_enable(void)
+// Chip select dropped once before the direction write (on a cartridge that
+// just powered up the pins are still inputs, so that write reaches nothing)
+// and once after it: the chip sees chip select low with the clock high
+// whatever the direction register held, and then rising.
+static inline void rtc_open_pins(void)
 {
-    GPIO_CTRL = GPIO_CTRL_READABLE;
+    GPIO_DATA = RTC_OPEN_CS_LOW;
+    GPIO_DIR = RTC_DIR_SEND;
     GPIO_DATA = RTC_OPEN_CS_LOW;
     GPIO_DATA = RTC_OPEN_CS_HIGH;
-    GPIO_DIR = RTC_DIR_SEND;
+}
+
+// The opening of every transfer but rtc_get's: the port made readable
+// first, since the cartridge may have been swapped since the last transfer.
+static inline void rtc_open(void)
+{
+    GPIO_CTRL = GPIO_CTRL_READABLE;
+    rtc_open_pins();
+}
+
+IWRAM_CODE void rtc_enable(void)
+{
+    rtc_open();
     rtc_cmd(RTC_CMD_STATUS_READ);
     GPIO_DIR = RTC_DIR_RECEIVE;
     check_val = rtc_read();
+}
+
+IWRAM_CODE void rtc_set_status(int v)
+{
+    rtc_open();
+    rtc_cmd(RTC_CMD_STATUS_WRITE);
+    rtc_data(v);
 }
 
 int rtc_check(void)
@@ -72,12 +96,8 @@ int rtc_check(void)
 
 IWRAM_CODE int rtc_get(u8 *data)
 {
-    // This opening drives the pins before chip select rises, so it works
-    // whatever the direction register held before.
-    GPIO_DATA = RTC_OPEN_CS_LOW;
-    GPIO_DIR = RTC_DIR_SEND;
-    GPIO_DATA = RTC_OPEN_CS_LOW;
-    GPIO_DATA = RTC_OPEN_CS_HIGH;
+    // No control write: rtc_enable always runs just before.
+    rtc_open_pins();
     rtc_cmd(RTC_CMD_DATETIME_READ);
     GPIO_DIR = RTC_DIR_RECEIVE;
     for (int i = RTC_YEAR; i <= RTC_WEEKDAY; ++i)
@@ -93,15 +113,10 @@ IWRAM_CODE void rtc_set(const u8 *data)
 {
     // Converted before the port is touched, so the bytes go out back to back.
     u8 newdata[RTC_DATETIME_LEN];
-    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
-        const unsigned d = data[i];
-        newdata[i] = (u8)((d / 10) * 16 + d % 10);
-    }
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        newdata[i] = rtc_bcd(data[i]);
 
-    GPIO_CTRL = GPIO_CTRL_READABLE;
-    GPIO_DATA = RTC_OPEN_CS_LOW;
-    GPIO_DATA = RTC_OPEN_CS_HIGH;
-    GPIO_DIR = RTC_DIR_SEND;
+    rtc_open();
     rtc_cmd(RTC_CMD_DATETIME_WRITE);
     for (int i = 0; i < RTC_DATETIME_LEN; ++i)
         rtc_data(newdata[i]);

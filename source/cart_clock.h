@@ -24,6 +24,7 @@ enum {
 
 // Command bytes: fixed code 0110, register select, then 1 = read / 0 = write.
 enum {
+    RTC_CMD_STATUS_WRITE = 0x62,
     RTC_CMD_STATUS_READ = 0x63,
     RTC_CMD_DATETIME_WRITE = 0x64,
     RTC_CMD_DATETIME_READ = 0x65,
@@ -36,6 +37,8 @@ enum {
     RTC_STATUS_INTAE = 0x20,
     RTC_STATUS_INTME = 0x08,
     RTC_STATUS_INTFE = 0x02,
+    // The interrupt bits, which the switch to 24-hour mode keeps.
+    RTC_STATUS_INTERRUPTS = RTC_STATUS_INTAE | RTC_STATUS_INTME | RTC_STATUS_INTFE,
 };
 
 // The date-time record.
@@ -51,6 +54,17 @@ enum {
 };
 // Day and hour carry flags in bits 7-6; only these bits are digits.
 enum { RTC_DAY_HOUR_DIGITS = 0x3F };
+// In 12-hour mode (status bit 6 clear) the hour byte holds 00..11 and this
+// flag; 12 o'clock is 00.
+enum { RTC_HOUR_PM = 0x80 };
+
+// A binary value 0..99 as two BCD digits: d + 6 * (d / 10), kept to eight
+// bits. (d * 205) >> 11 equals d / 10 for every byte and needs no division
+// routine.
+static inline u8 rtc_bcd(unsigned d)
+{
+    return (u8)(d + 6 * ((d * 205) >> 11));
+}
 
 // The status byte as last read by rtc_enable (0 until then).
 extern int check_val;
@@ -58,6 +72,8 @@ extern int check_val;
 // Makes the port readable, reads the status register into check_val and
 // leaves the transfer open.
 void rtc_enable(void);
+// Writes the status register (bits 6, 5, 3 and 1 are writable).
+void rtc_set_status(int v);
 // Bit 6 of check_val (the 12/24-hour flag): 64 or 0.
 int rtc_check(void);
 // Reads the date-time record (BCD, as received) into data[0..6]. Returns 0.

@@ -48,9 +48,14 @@ static int bcd_value(unsigned b)
     return (int)((b >> 4) * 10 + (b & 0x0F));
 }
 
+// A field of a clock-form record as a number. The hour depends on the mode
+// of the status byte read with it (check_val): in 12-hour mode it holds
+// 00..11 and the PM flag, and is shown and edited as 0..23 all the same.
 static int clock_field(const u8 *datetime, int index)
 {
     const unsigned b = datetime[index];
+    if (index == RTC_HOUR && !(check_val & RTC_STATUS_24H))
+        return bcd_value(b & RTC_DAY_HOUR_DIGITS) + ((b & RTC_HOUR_PM) ? 12 : 0);
     if (index == RTC_DAY || index == RTC_HOUR)
         return bcd_value(b & RTC_DAY_HOUR_DIGITS);
     return bcd_value(b);
@@ -158,6 +163,43 @@ IWRAM_CODE static void load_edit_record(u8 *edit_datetime, u8 *datetime)
     }
 }
 
+// START in the editor. The status is read afresh (the cartridge may have
+// been swapped since the load); a clock in 12-hour mode is switched to 24-hour
+// mode first, keeping its interrupt bits, since it cannot hold hours 12..23
+// and the games reset a clock that they find in 12-hour mode. Then the
+// record is written and read back: the chip counts nothing between a write
+// and the next transfer, so a clock that took the write reads back exactly
+// what was sent, and the screen says so only then.
+static void save(u8 *datetime, const u8 *edit_datetime)
+{
+    rtc_enable();
+    if (!(check_val & RTC_STATUS_24H))
+        rtc_set_status((check_val & RTC_STATUS_INTERRUPTS) | RTC_STATUS_24H);
+    rtc_set(edit_datetime);
+    rtc_enable();
+    rtc_get(datetime);
+
+    bool kept = (check_val & RTC_STATUS_24H) && !(check_val & RTC_STATUS_POWER);
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
+        const unsigned digits = (i == RTC_DAY || i == RTC_HOUR) ? RTC_DAY_HOUR_DIGITS : 0xFF;
+        kept = kept && ((datetime[i] ^ rtc_bcd(edit_datetime[i])) & digits) == 0;
+    }
+
+    iprintf(CLEAR_SCREEN);
+    if (kept) {
+        iprintf("\n Clock updated.\n Press START to continue.");
+        return;
+    }
+    iprintf("\n Clock NOT updated.\n Press START to continue.\n\n It reads back:\n");
+    if (check_val & RTC_STATUS_POWER)
+        iprintf("   Power flag raised!");
+    else
+        iprintf("   %02u/%02u/%u  %02d:%02d:%02d", (unsigned)clock_field(datetime, RTC_DAY),
+                (unsigned)clock_field(datetime, RTC_MONTH), 2000u + (unsigned)clock_field(datetime, RTC_YEAR),
+                clock_field(datetime, RTC_HOUR), clock_field(datetime, RTC_MINUTE),
+                clock_field(datetime, RTC_SECOND));
+}
+
 static const char *marker(int edit_pos, int field, const char *on, const char *off)
 {
     return edit_pos == field ? on : off;
@@ -195,7 +237,12 @@ static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &games
     if (edit_datetime[RTC_DAY] == 0)
         load_edit_record(edit_datetime, datetime);
 
-    draw_editor(edit_datetime, edit_pos);
+    // A save clears the screen in this same frame: drawing the editor first
+    // would only cost time in the frame that also talks to the clock most.
+    const bool saving = (keys_pressed & KEY_START) &&
+                        !(keys_pressed & (KEY_UP | KEY_DOWN | KEY_RIGHT | KEY_LEFT));
+    if (!saving)
+        draw_editor(edit_datetime, edit_pos);
 
     if (keys_pressed & KEY_UP) {
         step_field(edit_datetime, edit_pos, true);
@@ -206,9 +253,7 @@ static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &games
     } else if (keys_pressed & KEY_LEFT) {
         edit_pos = (edit_pos == 0) ? EDIT_FIELDS - 1 : (u8)(edit_pos - 1);
     } else if (keys_pressed & KEY_START) {
-        rtc_set(edit_datetime);
-        iprintf(CLEAR_SCREEN);
-        iprintf("\n Clock updated.\n Press START to continue.");
+        save(datetime, edit_datetime);
         gamestate = STATE_MAIN;
     } else if (keys_pressed & KEY_SELECT) {
         iprintf(CLEAR_SCREEN);

@@ -63,6 +63,12 @@ in_ewram:
     msr     cpsr_c, #PSR_MODE_SYS
     ldr     sp, =STACK_USR_TOP
 
+    @ Display effects, DMA channels and timers as the loader left them: back
+    @ to their reset values before the copy below and the console set-up.
+    ldr     r3, =reset_loader_state
+    mov     lr, pc
+    bx      r3
+
     @ IWRAM: the hot code and the initialised data, then the zeroed data.
     @ DMA copies a word in about seven cycles; a copy loop running from
     @ EWRAM, where each ARM instruction fetch takes six, needs three times as

@@ -1,12 +1,13 @@
-#include "host_platform.h"
+// The host's platform layer: the register stand-ins and the platform calls.
+// Each does its own small part and hands the rest to what is plugged in.
+#include <cstdio>
+#include <cstdlib>
 
-#include <utility>
-
-#include "../../source/cart_clock.h"
-#include "../../tools/chip_model/clock_chip_model.h"
-#include "../common/console_core.h"
+#include "console_core.h"
+#include "host_hooks.h"
 #include "platform/input.h"
 #include "platform/irq.h"
+#include "registers.h"
 
 host::GpioRegister GPIO_DATA(host::Gpio::Data);
 host::GpioRegister GPIO_DIR(host::Gpio::Direction);
@@ -18,158 +19,44 @@ namespace host {
 
 namespace {
 
-enum : u32 {
-    CART_TITLE_ADDRESS = 0x080000A0,
-    GPIO_DATA_ADDRESS = 0x080000C4,
-};
+CartBus *plugged_bus;
+PlatformHooks *plugged_hooks;
+alignas(4) u16 screen_map[CONSOLE_HEIGHT * CONSOLE_MAP_STRIDE];
 
-struct Slot {
-    bool present = false;
-    std::array<u8, 12> title{};
-    chip_model::CartGpioPort *port = nullptr;
-} slot;
-
-std::vector<GpioAccess> gpio_accesses;
-std::vector<int> title_indices;
-std::vector<std::string> calls;
-
-alignas(4) u16 console_map[CONSOLE_HEIGHT * CONSOLE_MAP_STRIDE];
-
-FrameHook frame_hook;
-int frame_number;
-GpioReadHook read_hook;
-
-chip_model::GpioRegister port_register(Gpio reg)
+CartBus &slot()
 {
-    switch (reg) {
-    case Gpio::Data:
-        return chip_model::GpioRegister::Data;
-    case Gpio::Direction:
-        return chip_model::GpioRegister::Direction;
-    case Gpio::Control:
-        break;
+    if (!plugged_bus) {
+        std::fputs("host platform: a cartridge access with no cartridge bus plugged in\n", stderr);
+        std::abort();
     }
-    return chip_model::GpioRegister::Control;
-}
-
-// Open bus on the cartridge: the halfword at an address reads address / 2.
-u16 open_bus(u32 address)
-{
-    return (u16)((address & ~1u) >> 1);
+    return *plugged_bus;
 }
 
 }  // namespace
 
+void plug_cart_bus(CartBus *bus)
+{
+    plugged_bus = bus;
+}
+
 void gpio_write(Gpio reg, u16 value)
 {
-    gpio_accesses.push_back({reg, true, value});
-    if (slot.present && slot.port)
-        slot.port->write(port_register(reg), value);
+    slot().gpio_write(reg, value);
 }
 
 u16 gpio_read(Gpio reg)
 {
-    u16 value;
-    if (!slot.present)
-        value = open_bus(GPIO_DATA_ADDRESS + 2 * (u32)reg);
-    else if (slot.port)
-        value = slot.port->read(port_register(reg));
-    else
-        value = 0;  // a cartridge without GPIO: the ROM's bytes, 0 here
-    if (read_hook)
-        value = read_hook(reg, value);
-    gpio_accesses.push_back({reg, false, value});
-    return value;
+    return slot().gpio_read(reg);
 }
 
 u8 cart_title_read(int index)
 {
-    title_indices.push_back(index);
-    if (!slot.present) {
-        const u32 address = CART_TITLE_ADDRESS + (u32)index;
-        return (u8)(open_bus(address) >> ((address & 1) * 8));
-    }
-    return slot.title[(size_t)index];
+    return slot().title_read(index);
 }
 
-void insert_cartridge(const std::array<u8, 12> &title, chip_model::CartGpioPort *port)
+void plug_platform_hooks(PlatformHooks *hooks)
 {
-    slot.present = true;
-    slot.title = title;
-    slot.port = port;
-}
-
-void remove_cartridge()
-{
-    slot = Slot{};
-}
-
-std::vector<GpioAccess> &gpio_log()
-{
-    return gpio_accesses;
-}
-
-std::vector<int> &title_reads()
-{
-    return title_indices;
-}
-
-void set_gpio_read_hook(GpioReadHook hook)
-{
-    read_hook = std::move(hook);
-}
-
-void set_keys(u16 pressed)
-{
-    REG_KEYINPUT = (u16)(~pressed & KEY_MASK);
-}
-
-std::array<std::string, CONSOLE_HEIGHT> screen()
-{
-    std::array<std::string, CONSOLE_HEIGHT> rows;
-    for (int r = 0; r < CONSOLE_HEIGHT; ++r) {
-        for (int c = 0; c < CONSOLE_WIDTH; ++c) {
-            const int glyph = console_glyph_at(r, c);
-            rows[(size_t)r] += glyph < 0                          ? BAD_TILE
-                               : glyph == CONSOLE_PLACEHOLDER_CHAR ? PLACEHOLDER
-                                                                  : (char)glyph;
-        }
-    }
-    return rows;
-}
-
-std::string screen_text()
-{
-    std::string text;
-    for (std::string row : screen()) {
-        row.erase(row.find_last_not_of(' ') + 1);
-        text += row;
-        text += '\n';
-    }
-    text.erase(text.find_last_not_of('\n') + 1);
-    return text;
-}
-
-std::vector<std::string> &platform_calls()
-{
-    return calls;
-}
-
-int run(const FrameHook &hook)
-{
-    gpio_accesses.clear();
-    title_indices.clear();
-    calls.clear();
-    keysReset();
-    check_val = 0;
-    frame_hook = hook;
-    frame_number = 0;
-    try {
-        kestrin_main();
-    } catch (const EndOfRun &) {
-    }
-    frame_hook = nullptr;
-    return frame_number;
+    plugged_hooks = hooks;
 }
 
 }  // namespace host
@@ -178,23 +65,25 @@ int run(const FrameHook &hook)
 
 void irqInit(void)
 {
-    host::calls.push_back("irqInit");
+    if (host::plugged_hooks)
+        host::plugged_hooks->irq_init();
 }
 
 void irqEnable(int mask)
 {
-    host::calls.push_back("irqEnable " + std::to_string(mask));
+    if (host::plugged_hooks)
+        host::plugged_hooks->irq_enable(mask);
 }
 
 void consoleDemoInit(void)
 {
-    host::calls.push_back("consoleDemoInit");
-    console_attach(host::console_map);
+    console_attach(host::screen_map);
+    if (host::plugged_hooks)
+        host::plugged_hooks->console_init();
 }
 
 void VBlankIntrWait(void)
 {
-    const int frame = host::frame_number++;
-    if (host::frame_hook)
-        host::frame_hook(frame);
+    if (host::plugged_hooks)
+        host::plugged_hooks->vblank_wait();
 }

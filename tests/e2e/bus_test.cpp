@@ -9,19 +9,19 @@ const chip_model::DateTime RECORD = bcd(24, 12, 31, 2, 23, 59, 58);
 
 class RefreshOnTheBus : public ::testing::TestWithParam<Chip> {};
 
-// rtc_enable is 85 writes and 8 reads, rtc_get 374 writes and 56 reads, each
+// rtc_enable is 86 writes and 8 reads, rtc_get 374 writes and 56 reads, each
 // access one 16-bit access at its register, nothing else in between.
 TEST_P(RefreshOnTheBus, AccessesAreExactlyTheDriversSequence)
 {
     Kestrin k(cartridge(GetParam(), "POKEMON EMER", RECORD));
     const Accesses enable = rtc_enable_accesses();
     const Accesses get = rtc_get_accesses();
-    ASSERT_EQ(85, count(enable, true));
+    ASSERT_EQ(86, count(enable, true));
     ASSERT_EQ(8, count(enable, false));
     ASSERT_EQ(374, count(get, true));
     ASSERT_EQ(56, count(get, false));
 
-    // The same sequence whether or not the chip sees the first opening.
+    // The same sequence on the first transfers after power-on and later.
     for (int refresh = 1; refresh <= 2; ++refresh) {
         SCOPED_TRACE("refresh " + std::to_string(refresh));
         k.press(KEY_START);

@@ -63,12 +63,6 @@ Screen Kestrin::press(uint16_t keys)
     return session_.screen_text();
 }
 
-Screen Kestrin::refresh_twice()
-{
-    press(KEY_START);
-    return press(KEY_START);
-}
-
 std::vector<emu::BusAccess> Kestrin::take_accesses()
 {
     std::vector<emu::BusAccess> accesses = session_.gpio_accesses();
@@ -135,9 +129,17 @@ Accesses tokens(const std::vector<emu::BusAccess> &accesses)
     return out;
 }
 
+// The opening of rtc_enable, rtc_set and rtc_set_status.
+const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
+
 Accesses rtc_enable_accesses()
 {
-    return ops("ctrl=1 data=1 data=5 dir=7") + send_command(0x63) + ops("dir=5") + receive_bytes(1);
+    return OPENING + send_command(0x63) + ops("dir=5") + receive_bytes(1);
+}
+
+Accesses rtc_set_status_accesses(uint8_t status)
+{
+    return OPENING + send_command(0x62) + send_data(status);
 }
 
 Accesses rtc_get_accesses()
@@ -148,7 +150,7 @@ Accesses rtc_get_accesses()
 
 Accesses rtc_set_accesses(const chip_model::DateTime &record)
 {
-    Accesses out = ops("ctrl=1 data=1 data=5 dir=7") + send_command(0x64);
+    Accesses out = OPENING + send_command(0x64);
     for (uint8_t b : record)
         out = out + send_data(b);
     return out;

@@ -41,10 +41,8 @@ public:
     // Returns the screen after both.
     Screen press(uint16_t keys);
     Screen screen() const { return session_.screen_text(); }
-    // START twice: the first refresh after power-on misses the status read
-    // (the chip does not see the first transfer's opening); the second one
-    // shows the clock.
-    Screen refresh_twice();
+    // START: the information screen.
+    Screen refresh() { return press(KEY_START); }
 
     // The GPIO accesses since the last call (or the start), and forget them.
     std::vector<emu::BusAccess> take_accesses();
@@ -71,10 +69,11 @@ std::string line(const Screen &screen, int row);
 using namespace access_text;
 Accesses tokens(const std::vector<emu::BusAccess> &accesses);
 
-// The three clock operations as the bus must see them.
+// The clock operations as the bus must see them.
 Accesses rtc_enable_accesses();
 Accesses rtc_get_accesses();
 Accesses rtc_set_accesses(const chip_model::DateTime &bcd);
+Accesses rtc_set_status_accesses(uint8_t status);
 
 // ---- the clock record ----
 chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second);

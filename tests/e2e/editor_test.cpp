@@ -69,12 +69,28 @@ std::set<int> marked(const Screen &s, int row)
     return columns;
 }
 
+// A save that the clock did not keep, with what it reads back.
+std::string not_updated(const char *read_back)
+{
+    return std::string("\n Clock NOT updated.\n Press START to continue.\n\n It reads back:\n") + read_back;
+}
+
+// The save frame: a fresh status read, the switch to 24-hour mode if the
+// clock is in 12-hour mode, the write, and the read-back.
+Accesses save_accesses(const chip_model::DateTime &bcd, int status_sent = -1)
+{
+    Accesses out = rtc_enable_accesses();
+    if (status_sent >= 0)
+        out = out + rtc_set_status_accesses((uint8_t)status_sent);
+    return out + rtc_set_accesses(bcd) + rtc_enable_accesses() + rtc_get_accesses();
+}
+
 class Editor : public ::testing::TestWithParam<Chip> {
 protected:
-    // The information screen after the first-transfer effect, then SELECT.
+    // The information screen, then SELECT.
     Screen open_editor(Kestrin &k)
     {
-        k.refresh_twice();
+        k.refresh();
         k.take_accesses();
         return k.press(KEY_SELECT);
     }
@@ -157,17 +173,26 @@ TEST_P(Editor, StartWritesTheValuesOnTheScreen)
     const chip_model::DateTime on_screen = to_bcd(shown_record(s));
     k.take_accesses();
 
-    EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(k.press(KEY_START)));
+    // mGBA's model ignores the date-time write: its clock reads back the
+    // record it had.
+    const Screen saved = k.press(KEY_START);
+    if (GetParam() == Chip::Project)
+        EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(saved));
+    else
+        EXPECT_EQ(text(grid(not_updated("   31/12/2024  23:59:58"))), text(saved));
     const std::vector<emu::BusAccess> seen = k.take_accesses();
-    const Accesses expected = rtc_set_accesses(on_screen);
-    EXPECT_EQ(260, count(expected, true));
-    EXPECT_EQ(0, count(expected, false));
+    const Accesses expected = save_accesses(on_screen);
+    EXPECT_EQ(86 * 2 + 261 + 374, count(expected, true));
+    EXPECT_EQ(8 * 2 + 56, count(expected, false));
     EXPECT_EQ(expected, tokens(seen));
 
     const std::vector<emu::BusTransfer> wire = emu::decode_transfers(seen);
-    ASSERT_EQ(1u, wire.size());
-    EXPECT_EQ(0x64, wire[0].command);
-    EXPECT_EQ(std::vector<uint8_t>(on_screen.begin(), on_screen.end()), wire[0].data);
+    ASSERT_EQ(4u, wire.size());
+    EXPECT_EQ(0x63, wire[0].command);
+    EXPECT_EQ(0x64, wire[1].command);
+    EXPECT_EQ(std::vector<uint8_t>(on_screen.begin(), on_screen.end()), wire[1].data);
+    EXPECT_EQ(0x63, wire[2].command);
+    EXPECT_EQ(0x65, wire[3].command);
 }
 
 // SELECT leaves the editor for the start screen and writes nothing; SELECT
@@ -198,16 +223,19 @@ INSTANTIATE_TEST_SUITE_P(BothChips, Editor, ::testing::ValuesIn(BOTH_CHIPS), chi
 TEST(EditorRoundTrip, ProjectChipShowsTheWrittenClock)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
-    k.refresh_twice();
+    k.refresh();
     k.press(KEY_SELECT);
     for (uint16_t key : {KEY_DOWN, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_RIGHT, KEY_UP})
         k.press(key);  // day 30, year 23, hour 0
     EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(k.press(KEY_START)));
 
+    // The write, then the read-back's status and date-time reads.
     const auto &transfers = k.session().project_chip()->transfers();
-    ASSERT_FALSE(transfers.empty());
-    EXPECT_EQ(chip_model::CMD_DATETIME_WRITE, transfers.back().command);
-    EXPECT_EQ((std::vector<uint8_t>{0x23, 0x12, 0x30, 0x02, 0x00, 0x59, 0x58}), transfers.back().received);
+    ASSERT_GE(transfers.size(), 3u);
+    const chip_model::Transfer &write = transfers[transfers.size() - 3];
+    EXPECT_EQ(chip_model::CMD_DATETIME_WRITE, write.command);
+    EXPECT_EQ((std::vector<uint8_t>{0x23, 0x12, 0x30, 0x02, 0x00, 0x59, 0x58}), write.received);
+    EXPECT_EQ((std::vector<uint8_t>{0x23, 0x12, 0x30, 0x02, 0x00, 0x59, 0x58}), transfers.back().sent);
 
     const Screen info = k.press(KEY_START);
     EXPECT_EQ("   30/12/2023  wkday:  2", line(info, 8));
@@ -219,7 +247,7 @@ TEST(EditorRoundTrip, ProjectChipShowsTheWrittenClock)
 TEST(EditorRoundTrip, LoadReadsTheClockAfresh)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
-    k.refresh_twice();
+    k.refresh();
     k.session().project_chip()->set_datetime(bcd(30, 6, 15, 6, 8, 7, 6));
     const Screen s = k.press(KEY_SELECT);
     EXPECT_EQ("  15 / 06 / 2030  wkd: 6", line(s, 7));
@@ -227,15 +255,94 @@ TEST(EditorRoundTrip, LoadReadsTheClockAfresh)
 }
 
 // mGBA 0.10.1 parses a date-time write and then ignores it: its clock keeps
-// its own time, so the round trip needs the project's chip.
+// its own time, the read-back shows it, and the screen says the clock was
+// not updated.
 TEST(EditorRoundTrip, MgbaClockIgnoresTheWrite)
 {
     Kestrin k(cartridge(Chip::Mgba, "POKEMON EMER", RECORD));
-    k.refresh_twice();
+    k.refresh();
     k.press(KEY_SELECT);
     k.press(KEY_DOWN);
-    EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(k.press(KEY_START)));
+    EXPECT_EQ(text(grid(not_updated("   31/12/2024  23:59:58"))), text(k.press(KEY_START)));
     EXPECT_EQ("   31/12/2024  wkday:  2", line(k.press(KEY_START), 8));
+}
+
+// A cartridge without a clock: the port reads the ROM's zero bytes, a
+// status of 0 (12-hour mode) and a record of zeros.
+TEST(EditorRoundTrip, NoClockIsNotUpdated)
+{
+    Kestrin k(cartridge(Chip::None, "ADVANCE WARS", RECORD));
+    k.refresh();
+    k.press(KEY_SELECT);
+    EXPECT_EQ(text(grid(not_updated("   00/00/2000  00:00:00"))), text(k.press(KEY_START)));
+}
+
+// After a battery change the chip reads 0x82: the power flag, 12-hour mode.
+// The first START shows the flag and clears it; the second shows the clock
+// in 12-hour mode; the save switches it to 24-hour mode (IntFE kept) and
+// writes the record, and the next START shows both.
+TEST(EditorRoundTrip, ClockAfterABatteryChange)
+{
+    Kestrin k(cartridge(Chip::Project, "POKEMON RUBY", bcd(0, 1, 1, 6, 0, 0, 0),
+                        chip_model::STATUS_BATTERY_CHANGED));
+    const Screen first = k.refresh();
+    EXPECT_EQ(" Power flag raised!", line(first, 7));
+    EXPECT_EQ(" Power: 1  12/24: 0  IntAE: 0", line(first, 11));
+    EXPECT_EQ(" IntME: 0  IntFE: 1", line(first, 12));
+    const Screen second = k.refresh();
+    EXPECT_EQ("   01/01/2000  wkday:  6", line(second, 8));
+    EXPECT_EQ(" Power: 0  12/24: 0  IntAE: 0", line(second, 11));
+    EXPECT_EQ(" Press SELECT to edit.", line(second, 17));
+
+    k.press(KEY_SELECT);
+    for (uint16_t key : {KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT})
+        k.press(key);  // day 2, cursor on the hour
+    for (int i = 0; i < 15; ++i)
+        k.press(KEY_UP);  // hour 15
+    const Screen edited = k.screen();
+    EXPECT_EQ("  02 / 01 / 2000  wkd: 6", line(edited, 7));
+    EXPECT_EQ("  15 : 00 : 00", line(edited, 13));
+    k.take_accesses();
+
+    EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(k.press(KEY_START)));
+    const chip_model::DateTime sent = bcd(0, 1, 2, 6, 15, 0, 0);
+    EXPECT_EQ(save_accesses(sent, chip_model::STATUS_24H | chip_model::STATUS_INTFE), tokens(k.take_accesses()));
+    EXPECT_EQ(0x42, k.session().project_chip()->status());
+
+    const Screen after = k.refresh();
+    EXPECT_EQ("   02/01/2000  wkday:  6", line(after, 8));
+    EXPECT_EQ("   15:00:00", line(after, 10));
+    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(after, 11));
+}
+
+// A chip in 12-hour mode at 9 pm: the information screen and the editor
+// show 21, and a save without a change keeps 21:xx.
+TEST(EditorRoundTrip, TwelveHourClockAtNinePm)
+{
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", bcd(24, 6, 15, 6, 21, 30, 0), 0x00));
+    EXPECT_EQ(0x89, k.session().project_chip()->datetime()[4]) << "9 pm in 12-hour mode";
+    EXPECT_EQ("   21:30:00", line(k.refresh(), 10));
+    EXPECT_EQ("  21 : 30 : 00", line(k.press(KEY_SELECT), 13));
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), 1));
+    EXPECT_EQ(0x40, k.session().project_chip()->status());
+    const Screen after = k.refresh();
+    EXPECT_EQ("   15/06/2024  wkday:  6", line(after, 8));
+    EXPECT_EQ("   21:30:00", line(after, 10));
+}
+
+// The cartridge changes between the editor's load and the save (here the
+// chip behind the port is put into a battery-change state, as a swap to
+// such a cartridge would leave it): the save reads the status afresh,
+// switches the new clock to 24-hour mode, and it takes the write.
+TEST(EditorRoundTrip, CartridgeChangedBeforeTheSave)
+{
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
+    k.press(KEY_SELECT);
+    k.session().project_chip()->power_on_after_battery_change();
+    k.take_accesses();
+    EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(k.press(KEY_START)));
+    EXPECT_EQ(save_accesses(RECORD, chip_model::STATUS_24H | chip_model::STATUS_INTFE), tokens(k.take_accesses()));
+    EXPECT_EQ("   31/12/2024  wkday:  2", line(k.refresh(), 8));
 }
 
 }  // namespace

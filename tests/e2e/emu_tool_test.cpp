@@ -1,5 +1,5 @@
 // The emulator tool's own parts: key scripts, date-times, the screen
-// decoder, the bus decoder and the PNG output.
+// decoder, the bus decoder, the traced frame and the PNG output.
 #include "e2e_support.h"
 
 #include <png.h>
@@ -177,6 +177,23 @@ TEST(BusDecoder, OnlyADropThenARiseWithTheClockHighOpens)
     const auto t = emu::decode_transfers(bus(ops("data=1 data=5") + send_command(0x63)));
     ASSERT_EQ(1u, t.size());
     EXPECT_EQ(0x63, t[0].command);
+}
+
+// ---- the profile's trace ----
+
+// The instructions of a traced frame add up to its busy cycles, so a profile
+// gives the same figure as the frame table.
+TEST(Trace, AddsUpToTheFramesBusyCycles)
+{
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", bcd(24, 12, 31, 2, 23, 59, 58)));
+    const uint16_t frames[] = {KEY_START, 0, KEY_START, KEY_SELECT, 0};
+    for (const uint16_t keys : frames) {
+        SCOPED_TRACE("keys " + std::to_string(keys));
+        uint64_t traced = 0;
+        k.session().run_frame_traced(keys, [&](uint32_t, uint64_t cycles) { traced += cycles; });
+        ASSERT_TRUE(k.session().last_frame_waited());
+        EXPECT_EQ(k.session().last_frame_busy_cycles(), traced);
+    }
 }
 
 // ---- PNG ----

@@ -86,7 +86,7 @@ TEST_P(MainScreens, StartScreenStandsAfterStartUp)
 TEST_P(MainScreens, StartShowsTitleAndClock)
 {
     Kestrin k(cart());
-    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh_twice()));
+    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh()));
 }
 
 // Each case: the clock's date and time, and the two lines that show them.
@@ -106,7 +106,7 @@ TEST_P(MainScreens, DateAndTimeAreDecodedFromTheClock)
     for (const ClockCase &c : cases) {
         SCOPED_TRACE(c.datetime);
         Kestrin k(cartridge(GetParam(), "POKEMON EMER", emu::parse_datetime(c.datetime)));
-        const Screen s = k.refresh_twice();
+        const Screen s = k.refresh();
         EXPECT_EQ(c.date_line, line(s, 8));
         EXPECT_EQ(c.time_line, line(s, 10));
     }
@@ -115,7 +115,7 @@ TEST_P(MainScreens, DateAndTimeAreDecodedFromTheClock)
 TEST_P(MainScreens, PowerFlagHidesTheClockAndTheEditor)
 {
     Kestrin k(cart(chip_model::STATUS_POWER | chip_model::STATUS_24H));
-    const Screen warning = k.refresh_twice();
+    const Screen warning = k.refresh();
     EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(warning));
 
     // SELECT does nothing: no editor is drawn in the frames after it, and the
@@ -134,12 +134,12 @@ TEST_P(MainScreens, PowerFlagHidesTheClockAndTheEditor)
 TEST_P(MainScreens, PowerFlagAfterItsFirstRead)
 {
     Kestrin k(cart(chip_model::STATUS_POWER | chip_model::STATUS_24H));
-    k.refresh_twice();
-    const Screen third = k.press(KEY_START);
+    k.refresh();
+    const Screen second = k.press(KEY_START);
     if (GetParam() == Chip::Project)
-        EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(third));
+        EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(second));
     else
-        EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(third));
+        EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(second));
 }
 
 // The title bytes go to the console through "%s": a 0 byte ends the title, a
@@ -163,7 +163,7 @@ TEST_P(MainScreens, TitleBytesAsTheConsoleShowsThem)
         Kestrin k(cartridge(GetParam(), c.title, NEW_YEARS_EVE));
         Screen expected = grid(INFORMATION_SCREEN);
         expected[5] = grid(std::string("\n\n\n\n\n") + c.shown)[5];
-        EXPECT_EQ(text(expected), text(k.refresh_twice()));
+        EXPECT_EQ(text(expected), text(k.refresh()));
     }
 }
 
@@ -192,7 +192,7 @@ MON EME
 
  Press SELECT to edit.
 )")),
-                  text(k.refresh_twice()));
+                  text(k.refresh()));
     }
 }
 
@@ -201,7 +201,7 @@ MON EME
 TEST_P(MainScreens, LaterRefreshShowsTheClockRunOn)
 {
     Kestrin k(cart());
-    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh_twice()));
+    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh()));
     k.session().run_frames(120);
     const Screen later = k.press(KEY_START);
     EXPECT_EQ("   01/01/2025  wkday:  3", line(later, 8));
@@ -220,7 +220,7 @@ TEST(ClockBytes, DecodedAsTheInformationScreenShowsThem)
         if (command == chip_model::CMD_DATETIME_READ)
             reply = {0x23, 0x02, 0xC5, 0x03, 0x52, 0x59, 0x07};
     });
-    const Screen s = k.refresh_twice();
+    const Screen s = k.refresh();
     EXPECT_EQ("   05/02/2023  wkday:  3", line(s, 8));
     EXPECT_EQ("   12:59:07", line(s, 10));
 }
@@ -230,7 +230,7 @@ TEST(ClockBytes, DecodedAsTheInformationScreenShowsThem)
 TEST(ClockBytes, RefreshReadsTheClockAgain)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", NEW_YEARS_EVE));
-    EXPECT_EQ("   23:59:58", line(k.refresh_twice(), 10));
+    EXPECT_EQ("   23:59:58", line(k.refresh(), 10));
     k.session().project_chip()->set_datetime(bcd(25, 1, 1, 3, 0, 0, 5));
     const Screen s = k.press(KEY_START);
     EXPECT_EQ("   01/01/2025  wkday:  3", line(s, 8));

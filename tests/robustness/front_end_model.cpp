@@ -1,13 +1,20 @@
 #include "front_end_model.h"
 
+#include "clock_chip_model.h"
+
 namespace robustness {
 
 namespace {
 
 constexpr int BCD_MAX = 99;
+constexpr uint8_t STATUS_24H = 0x40;
+constexpr uint8_t STATUS_INTERRUPTS = 0x2A;  // IntAE, IntME, IntFE
 const int FIELD_INDEX[FIELDS] = {DAY, MONTH, YEAR, WEEKDAY, HOUR, MINUTE, SECOND};
+const char *const FIELD_NAMES[FIELDS] = {"day", "month", "year", "weekday", "hour", "minute", "second"};
+// The ranges the documentation gives each field; the day's top is its
+// month's length in the chip model's calendar.
 const int FIELD_LOW[FIELDS] = {1, 1, 0, 0, 0, 0, 0};
-const int FIELD_HIGH[FIELDS] = {31, 12, 99, 6, 23, 59, 59};
+const int FIELD_HIGH[FIELDS] = {0, 12, 99, 6, 23, 59, 59};
 
 bool valid_bcd(uint8_t b)
 {
@@ -56,41 +63,6 @@ std::string key_names(uint16_t keys)
     return s.empty() ? "-" : s;
 }
 
-int month_length(int month, int year)
-{
-    static const int DAYS[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 0;
-    if (month == 2 && year % 4 == 0)
-        return 29;
-    return DAYS[month];
-}
-
-void step_field(Record &values, int field, bool up)
-{
-    uint8_t &v = values[(size_t)FIELD_INDEX[field]];
-    const int low = FIELD_LOW[field];
-    int high = FIELD_HIGH[field];
-    if (field == FIELD_DAY) {
-        high = month_length(values[MONTH], values[YEAR]);
-        if (high == 0) {
-            // With no valid month the day keys do nothing, except that UP
-            // lifts a day of 0 (the reload mark) to 1.
-            if (up && v == 0)
-                v = 1;
-            return;
-        }
-    }
-    if (up) {
-        // At the top, above the range, or 0 below a range starting at 1:
-        // to the bottom.
-        v = (uint8_t)((v >= high || v < low) ? low : v + 1);
-    } else {
-        // At the bottom or 0 below it: to the top; above the range: one step.
-        v = (uint8_t)(v <= low ? high : v - 1);
-    }
-}
-
 FrontEndModel::FrontEndModel(const std::optional<TitleBytes> &title)
 {
     if (!title)
@@ -125,19 +97,51 @@ void FrontEndModel::expect_start_screen(const Screen &actual)
         problems_.push_back("the screen is not the start screen:\n" + printable(actual));
 }
 
-void FrontEndModel::check_edit_screen(const Screen &actual, const Record &drawn, int drawn_field)
+std::optional<Record> FrontEndModel::read_edit_screen(const Screen &actual, int drawn_field)
 {
     std::string problem;
     const std::optional<EditorReading> reading = read_editor(actual, &problem);
     if (!reading) {
         problems_.push_back("in the edit state the screen is not the editor: " + problem + "\n" +
                             printable(actual));
-        return;
+        return std::nullopt;
     }
     if (reading->marked_field != drawn_field)
         problems_.push_back("the marker stands at field " + std::to_string(reading->marked_field) +
                             ", the selected field is " + std::to_string(drawn_field));
-    expect_screen(editor_screen(drawn, drawn_field), actual, "the editor with the values under edit");
+    return reading->values;
+}
+
+// UP and DOWN as the documentation states them: within its range a field
+// steps to the next or previous value and wraps at the ends; from outside
+// it UP goes to the bottom, DOWN one step down from above or to the top from
+// 0; a day whose month is none moves only from 0, by UP, to 1. Every other
+// field stays.
+void FrontEndModel::check_step(const Record &before, const Record &after, const Step &step,
+                               const char *shown_by)
+{
+    for (int f = 0; f < FIELDS; ++f) {
+        const size_t i = (size_t)FIELD_INDEX[f];
+        if (f != step.field && before[i] != after[i])
+            problems_.push_back(std::string(step.up ? "UP" : "DOWN") + " on the " + FIELD_NAMES[step.field] +
+                                " changed the " + FIELD_NAMES[f] + " (" + shown_by + ")");
+    }
+    const size_t i = (size_t)FIELD_INDEX[step.field];
+    const int old = before[i], now = after[i];
+    const int low = FIELD_LOW[step.field];
+    const int high = step.field == FIELD_DAY ? chip_model::days_in_month(before[YEAR], before[MONTH])
+                                             : FIELD_HIGH[step.field];
+    int expected;
+    if (high == 0)  // a day in a month that is none
+        expected = (step.up && old == 0) ? 1 : old;
+    else if (old >= low && old <= high)
+        expected = step.up ? (old == high ? low : old + 1) : (old == low ? high : old - 1);
+    else
+        expected = step.up ? low : (old > high ? old - 1 : high);
+    if (now != expected)
+        problems_.push_back(std::string(step.up ? "UP" : "DOWN") + " on the " + FIELD_NAMES[step.field] + " " +
+                            std::to_string(old) + " gave " + std::to_string(now) + ", not " +
+                            std::to_string(expected) + " (" + shown_by + ")");
 }
 
 bool FrontEndModel::take_reads(const std::vector<BusTransfer> &transfers, size_t *next,
@@ -158,37 +162,78 @@ bool FrontEndModel::take_reads(const std::vector<BusTransfer> &transfers, size_t
     return true;
 }
 
-void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next, const Record &drawn)
+// A save: a fresh status read; a status write that switches a 12-hour clock
+// to 24-hour mode, keeping the interrupt bits; the date-time write; the
+// read-back. The screen says "Clock updated." exactly when the clock read
+// back what was sent (day and hour without their flags), in 24-hour mode,
+// its power flag clear.
+void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next, const Screen &screen)
 {
     ++counts_.saves;
+    const BusTransfer *first = *next < transfers.size() ? &transfers[*next] : nullptr;
+    if (!first || first->command != CMD_STATUS_READ || first->bytes.size() != 1) {
+        problems_.push_back("a save should read the status first");
+        return;
+    }
+    ++*next;
+    const uint8_t status = first->bytes[0];
+    if (!(status & STATUS_24H)) {
+        const BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
+        const uint8_t wanted = (uint8_t)((status & STATUS_INTERRUPTS) | STATUS_24H);
+        if (!w || w->command != CMD_STATUS_WRITE || w->bytes != std::vector<uint8_t>{wanted} ||
+            w->payload_bits != 8) {
+            problems_.push_back("a save on a clock in 12-hour mode (status " + hex({status}) +
+                                ") should write the status " + hex({wanted}));
+            return;
+        }
+        ++*next;
+        ++counts_.status_writes;
+    }
     const BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
     if (!w || w->command != CMD_DATETIME_WRITE || w->bytes.size() != 7) {
         problems_.push_back("START in the edit state should write the date-time record");
         return;
     }
     ++*next;
-    std::vector<uint8_t> expected;
-    Record sent{};
+    Record sent{}, written{};
     for (size_t i = 0; i < 7; ++i) {
         sent[i] = w->bytes[i];
-        expected.push_back(bcd_of(drawn[i]));
+        written[i] = (uint8_t)((w->bytes[i] >> 4) * 10 + (w->bytes[i] & 0x0F));
         if (!valid_bcd(w->bytes[i]))
-            problems_.push_back("the record written holds a byte that is not BCD: [" + hex(w->bytes) +
-                                "]");
+            problems_.push_back("the record written holds a byte that is not BCD: [" + hex(w->bytes) + "]");
     }
-    if (w->bytes != expected)
-        problems_.push_back("the record written [" + hex(w->bytes) +
-                            "] is not the one the editor showed [" + hex(expected) + "]");
     if (w->payload_bits != 7 * 8)
         problems_.push_back("the date-time write carries " + std::to_string(w->payload_bits) +
                             " bits, not 56");
+    // The save frame does not draw the editor: what was written is the
+    // record as last shown, or that record after the last step.
+    if (step_)
+        check_step(values_, written, *step_, "seen in the record written");
+    else if (written != values_)
+        problems_.push_back("the record written [" + hex(w->bytes) + "] is not the one the editor showed");
+    values_ = written;
+    step_.reset();
     writes_.push_back(sent);
-}
 
-void FrontEndModel::step(bool up)
-{
-    step_field(values_, field_, up);
-    ++counts_.steps;
+    uint8_t back_status = 0;
+    std::array<uint8_t, 7> back{};
+    if (!take_reads(transfers, next, &back_status, &back, "a save's read-back"))
+        return;
+    status_ = back_status;
+    bool kept = (back_status & STATUS_24H) && !(back_status & STATUS_POWER);
+    for (size_t i = 0; i < 7; ++i) {
+        const uint8_t digits = (i == DAY || i == HOUR) ? 0x3F : 0xFF;
+        kept = kept && ((back[i] ^ sent[i]) & digits) == 0;
+    }
+    if (kept) {
+        ++counts_.updated;
+        expect_screen(clock_updated_screen(), screen, "\"Clock updated.\"");
+        return;
+    }
+    ++counts_.not_updated;
+    std::string problem;
+    if (!is_not_updated_screen(screen, back_status, back, &problem))
+        problems_.push_back("a save that the clock did not keep: " + problem + "\n" + printable(screen));
 }
 
 std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<BusTransfer> &transfers,
@@ -207,13 +252,15 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<B
             std::array<uint8_t, 7> bcd{};
             if (take_reads(transfers, &next, &status, &bcd, "START in the main state")) {
                 status_ = status;
-                values_ = Record{};  // the next visit of the editor loads
+                cleared_ = true;  // the next visit of the editor loads
+                step_.reset();
                 ++counts_.refreshes;
                 if (status & STATUS_POWER)
                     ++counts_.power_screens;
-                if (printable_title_)
-                    expect_screen(info_screen(*printable_title_, status, bcd), screen,
-                                  "the information screen");
+                std::string problem;
+                if (printable_title_ && !is_info_screen(screen, *printable_title_, status, bcd, &problem))
+                    problems_.push_back("the screen is not the information screen: " + problem + "\n" +
+                                        printable(screen));
             }
         } else {
             if (pressed & KEY_SELECT) {
@@ -233,41 +280,65 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<B
         }
     } else {
         ++counts_.edit_frames;
-        if (values_[DAY] == 0) {
+        // Day 0 is the mark for "not loaded": a step on the day may have
+        // lifted it, any other frame that starts with it loads.
+        const bool day_step = step_ && step_->field == FIELD_DAY;
+        const bool must_load = cleared_ || (values_[DAY] == 0 && !day_step);
+        const bool may_load = must_load || (values_[DAY] == 0 && day_step);
+        const bool loads = transfers.size() >= 2 && transfers[0].command == CMD_STATUS_READ &&
+                           transfers[1].command == CMD_DATETIME_READ;
+        std::optional<Record> expected = step_ ? std::nullopt : std::optional<Record>(values_);
+        if (must_load || (loads && may_load)) {
             uint8_t status = 0;
             std::array<uint8_t, 7> bcd{};
             if (take_reads(transfers, &next, &status, &bcd, "the editor's load")) {
                 status_ = status;
+                Record loaded{};
+                // Values that do not fit two digits are loaded as 99.
                 for (int i = 0; i < 7; ++i) {
-                    const int v = decoded_field(bcd, i);
-                    values_[(size_t)i] = (uint8_t)(v > BCD_MAX ? BCD_MAX : v);
+                    const int v = decoded_field(bcd, i, status);
+                    loaded[(size_t)i] = (uint8_t)(v > BCD_MAX ? BCD_MAX : v);
                 }
+                expected = loaded;
+                values_ = loaded;
+                step_.reset();
+                cleared_ = false;
                 ++counts_.loads;
             }
         }
-        // The frame draws before its key acts.
-        const Record drawn = values_;
-        const int drawn_field = field_;
-        if (pressed & KEY_UP) {
-            step(true);
-        } else if (pressed & KEY_DOWN) {
-            step(false);
+        const bool moves = pressed & (KEY_UP | KEY_DOWN | KEY_RIGHT | KEY_LEFT);
+        const bool saves = !moves && (pressed & KEY_START);
+        const bool cancels = !moves && !saves && (pressed & KEY_SELECT);
+        if (!saves && !cancels) {
+            // The frame draws before its key acts; a frame that leaves the
+            // editor leaves another screen.
+            if (const std::optional<Record> shown_values = read_edit_screen(screen, field_)) {
+                if (expected && *shown_values != *expected)
+                    problems_.push_back("the editor does not show the values it should (day " +
+                                        std::to_string((*shown_values)[DAY]) + " month " +
+                                        std::to_string((*shown_values)[MONTH]) + " ...)\n" + printable(screen));
+                else if (!expected)
+                    check_step(values_, *shown_values, *step_, "seen on the editor");
+                values_ = *shown_values;
+                step_.reset();
+            }
+        }
+        if (pressed & (KEY_UP | KEY_DOWN)) {
+            step_ = Step{field_, (pressed & KEY_UP) != 0};
+            ++counts_.steps;
         } else if (pressed & KEY_RIGHT) {
             field_ = field_ == FIELDS - 1 ? 0 : field_ + 1;
         } else if (pressed & KEY_LEFT) {
             field_ = field_ == 0 ? FIELDS - 1 : field_ - 1;
-        } else if (pressed & KEY_START) {
-            save(transfers, &next, drawn);
+        } else if (saves) {
+            save(transfers, &next, screen);
             state_ = State::Main;
-            expect_screen(clock_updated_screen(), screen, "\"Clock updated.\"");
-        } else if (pressed & KEY_SELECT) {
+        } else if (cancels) {
             select_acted = true;
             ++counts_.cancels;
             state_ = State::Main;
             expect_start_screen(screen);
         }
-        if (state_ == State::Edit)
-            check_edit_screen(screen, drawn, drawn_field);
     }
     shown_ = screen;
 

@@ -1,9 +1,10 @@
-// A model of Kestrin's front end as the user and the cartridge see it, written
-// from its documented behaviour: fed each frame's keys, the clock transfers
-// decoded from the bus and the screen after the frame, it says what is not as
-// it should be. It knows the state (main or edit), the field cursor and the
-// values under edit, so it can tell which screen a frame must leave and which
-// transfers it may make.
+// A model of Kestrin's front end as the user and the cartridge see it: fed
+// each frame's keys, the clock transfers decoded from the bus and the screen
+// after the frame, it says what is not as it should be. It does not compute
+// what the program computes: the values under edit are read off the editor's
+// screen and held to facts (a step moves one field within its range, by the
+// chip model's calendar; a load shows the record read; a save writes what
+// was shown), and a save's result screen to what the clock read back.
 #pragma once
 
 #include <array>
@@ -24,6 +25,7 @@ const char *state_name(State s);
 // Keys are the platform's KEY_ bits.
 std::string key_names(uint16_t keys);  // "START+UP", "-" for none
 
+constexpr uint8_t CMD_STATUS_WRITE = 0x62;
 constexpr uint8_t CMD_STATUS_READ = 0x63;
 constexpr uint8_t CMD_DATETIME_WRITE = 0x64;
 constexpr uint8_t CMD_DATETIME_READ = 0x65;
@@ -51,24 +53,34 @@ public:
 
     struct Counts {
         long frames = 0, edit_frames = 0, refreshes = 0, loads = 0, saves = 0, cancels = 0,
-             entries = 0, refused_entries = 0, steps = 0, power_screens = 0;
+             entries = 0, refused_entries = 0, steps = 0, power_screens = 0, updated = 0,
+             not_updated = 0, status_writes = 0;
     };
     const Counts &counts() const { return counts_; }
 
 private:
+    struct Step {
+        int field;
+        bool up;
+    };
+
     void expect_screen(const Screen &expected, const Screen &actual, const char *what);
     void expect_start_screen(const Screen &actual);
-    void check_edit_screen(const Screen &actual, const Record &drawn, int drawn_field);
+    // The values of an editor screen, or none if it is not one.
+    std::optional<Record> read_edit_screen(const Screen &actual, int drawn_field);
+    // What a step may have made of `before`: problems if `after` is not that.
+    void check_step(const Record &before, const Record &after, const Step &step, const char *shown_by);
     // Takes the two reads of a refresh or a load from `transfers` at `*next`.
     bool take_reads(const std::vector<BusTransfer> &transfers, size_t *next, uint8_t *status,
                     std::array<uint8_t, 7> *bcd, const char *what);
-    void save(const std::vector<BusTransfer> &transfers, size_t *next, const Record &drawn);
-    void step(bool up);
+    void save(const std::vector<BusTransfer> &transfers, size_t *next, const Screen &screen);
 
     std::optional<std::string> printable_title_;
     State state_ = State::Main;
     int field_ = FIELD_DAY;
-    Record values_{};
+    Record values_{};           // as last shown (or loaded, or written)
+    std::optional<Step> step_;  // the last edit frame's UP or DOWN, not yet shown
+    bool cleared_ = true;       // the record was cleared: the next edit frame loads
     int status_ = 0;  // the status byte last read (0 before any read)
     uint16_t held_ = 0;
     std::optional<Screen> shown_;  // unknown only before the first frame
@@ -77,10 +89,5 @@ private:
     std::vector<std::string> problems_;
     Counts counts_;
 };
-
-// The editor's value rules (field ranges, month lengths, the policy for
-// values out of range), in cursor order of fields.
-int month_length(int month, int year);  // 0 for a month that is none
-void step_field(Record &values, int field, bool up);
 
 }  // namespace robustness

@@ -2,7 +2,7 @@
 // chip behind the simulated GPIO port.
 #include <utility>
 
-#include "host_platform.h"
+#include "host_harness.h"
 #include "rig.h"
 
 namespace robustness {

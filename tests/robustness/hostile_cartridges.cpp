@@ -102,6 +102,14 @@ Expect clock_updated()
     return {Expect::Exactly, screen_of({"", " Clock updated.", " Press START to continue."})};
 }
 
+// A save that the clock did not keep, with the line that shows what it read
+// back.
+Expect not_updated(const char *read_back)
+{
+    return {Expect::Exactly,
+            screen_of({"", " Clock NOT updated.", " Press START to continue.", "", " It reads back:", read_back})};
+}
+
 Expect text(const char *rows)
 {
     return {Expect::Exactly, screen_from_text(rows)};
@@ -139,7 +147,7 @@ std::vector<HostileCase> hostile_cases()
                       {RIGHT, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
                       {DOWN, edit("  45 / 98 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
                       {UP, edit("  45 / 01 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
-                      {START, clock_updated()}},
+                      {START, not_updated("   Power flag raised!")}},
                      State::Main,
                      {{0x99, 0x01, 0x45, 0x99, 0x45, 0x99, 0x99}}});
 
@@ -165,8 +173,7 @@ std::vector<HostileCase> hostile_cases()
     // lifts the day to 1 (even with month 0, which has no length).
     cases.push_back({"chip_answers_all_zeros",
                      cart("POKEMON EMER", answer_all(0x00)),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},  // the first opening is not seen
-                      {START, info("   POKEMON EMER", "   00/00/2000  wkday:  0", "   00:00:00", FLAGS_NONE)},
+                     {{START, info("   POKEMON EMER", "   00/00/2000  wkday:  0", "   00:00:00", FLAGS_NONE)},
                       {SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
                       {RIGHT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_MONTH)},
                       {UP, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_MONTH)},
@@ -181,8 +188,7 @@ std::vector<HostileCase> hostile_cases()
     // editor keeps what fits in two digits and clamps the rest to 99.
     cases.push_back({"bad_low_digit_in_every_field",
                      cart("POKEMON EMER", answer(0x40, {0x9A, 0x1B, 0x2C, 0x0D, 0x1E, 0x5F, 0x4A})),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", "   32/21/2100  wkday:  13", "   24:65:50")},
+                     {{START, info("   POKEMON EMER", "   32/21/2100  wkday:  13", "   24:65:50")},
                       {SELECT, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
                       {UP, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
                       {RIGHT, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_MONTH)},
@@ -197,14 +203,13 @@ std::vector<HostileCase> hostile_cases()
     // so only the other five can show three digits.
     cases.push_back({"bad_high_digit_in_every_field_then_save",
                      cart("POKEMON EMER", answer(0x40, {0xA5, 0xC1, 0xF9, 0xE0, 0xF9, 0xB2, 0xF0})),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", "   39/121/2105  wkday:  140", "   39:112:150")},
+                     {{START, info("   POKEMON EMER", "   39/121/2105  wkday:  140", "   39:112:150")},
                       {SELECT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_DAY)},
                       {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_MONTH)},
                       {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_YEAR)},
                       {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_WEEKDAY)},
                       {UP, edit("  39 / 99 / 2099  wkd: 0", "  39 : 99 : 99", FIELD_WEEKDAY)},
-                      {START, clock_updated()}},
+                      {START, not_updated("   39/121/2105  39:112:150")}},
                      State::Main,
                      {{0x99, 0x99, 0x39, 0x00, 0x39, 0x99, 0x99}}});
 
@@ -212,17 +217,15 @@ std::vector<HostileCase> hostile_cases()
     // write them back.
     cases.push_back({"day_and_hour_with_bits_7_6_set_then_save",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x12, 0xF1, 0x06, 0xE3, 0x59, 0x58})),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", "   31/12/2024  wkday:  6", "   23:59:58")},
+                     {{START, info("   POKEMON EMER", "   31/12/2024  wkday:  6", "   23:59:58")},
                       {SELECT, edit("  31 / 12 / 2024  wkd: 6", "  23 : 59 : 58", FIELD_DAY)},
                       {UP, edit("  01 / 12 / 2024  wkd: 6", "  23 : 59 : 58", FIELD_DAY)},
-                      {START, clock_updated()}},
+                      {START, not_updated("   31/12/2024  23:59:58")}},
                      State::Main,
                      {{0x24, 0x12, 0x01, 0x06, 0x23, 0x59, 0x58}}});
     cases.push_back({"day_with_bit_6_hour_with_bit_7",
                      cart("POKEMON EMER", answer(0x40, {0x23, 0x02, 0x45, 0x03, 0x92, 0x00, 0x09})),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", "   05/02/2023  wkday:  3", "   12:00:09")},
+                     {{START, info("   POKEMON EMER", "   05/02/2023  wkday:  3", "   12:00:09")},
                       {SELECT, edit("  05 / 02 / 2023  wkd: 3", "  12 : 00 : 09", FIELD_DAY)},
                       {SELECT, start_screen()}},
                      State::Main,
@@ -270,8 +273,7 @@ std::vector<HostileCase> hostile_cases()
                      {}});
     cases.push_back({"month_15",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x15, 0x10, 0x01, 0x08, 0x00, 0x00})),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", "   10/15/2024  wkday:  1", "   08:00:00")},
+                     {{START, info("   POKEMON EMER", "   10/15/2024  wkday:  1", "   08:00:00")},
                       {SELECT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
                       {UP, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
                       {RIGHT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
@@ -282,8 +284,7 @@ std::vector<HostileCase> hostile_cases()
     // 0x0F is 15 with a digit that is not BCD.
     cases.push_back({"month_0x0F",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x0F, 0x10, 0x01, 0x08, 0x00, 0x00})),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", "   10/15/2024  wkday:  1", "   08:00:00")},
+                     {{START, info("   POKEMON EMER", "   10/15/2024  wkday:  1", "   08:00:00")},
                       {SELECT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
                       {RIGHT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
                       {DOWN, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
@@ -297,8 +298,7 @@ std::vector<HostileCase> hostile_cases()
     // gives 1; that record is saved.
     cases.push_back({"day_0_reloads_until_the_day_is_set",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x04, 0x00, 0x02, 0x08, 0x30, 0x00})),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", "   00/04/2024  wkday:  2", "   08:30:00")},
+                     {{START, info("   POKEMON EMER", "   00/04/2024  wkday:  2", "   08:30:00")},
                       {SELECT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
                       {RIGHT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
                       {UP, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
@@ -311,64 +311,68 @@ std::vector<HostileCase> hostile_cases()
                       {SELECT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
                       {LEFT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
                       {UP, edit("  01 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
-                      {START, clock_updated()}},
+                      {START, not_updated("   00/04/2024  08:30:00")}},
                      State::Main,
                      {{0x24, 0x04, 0x01, 0x02, 0x08, 0x30, 0x00}}});
     // Only the flag bits set: still day 0 once they are cleared.
     cases.push_back({"day_0xC0_is_day_0",
                      cart("POKEMON EMER", answer(0x40, {0x99, 0x12, 0xC0, 0x06, 0x23, 0x59, 0x59})),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", "   00/12/2099  wkday:  6", "   23:59:59")},
+                     {{START, info("   POKEMON EMER", "   00/12/2099  wkday:  6", "   23:59:59")},
                       {SELECT, edit("  00 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
                       {UP, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
                       {SELECT, start_screen()}},
                      State::Main,
                      {}});
 
+    // ---- saves that the chip keeps (its own answers) ----
+    cases.push_back({"save_kept_by_the_chip",
+                     cart("POKEMON EMER"),
+                     {{START, info("   POKEMON EMER", DATE, TIME)},
+                      {SELECT, edit("  15 / 06 / 2024  wkd: 6", "  12 : 34 : 56", FIELD_DAY)},
+                      {UP, edit("  16 / 06 / 2024  wkd: 6", "  12 : 34 : 56", FIELD_DAY)},
+                      {START, clock_updated()},
+                      {START, info("   POKEMON EMER", "   16/06/2024  wkday:  6", TIME)}},
+                     State::Main,
+                     {{0x24, 0x06, 0x16, 0x06, 0x12, 0x34, 0x56}}});
+    // A clock in 12-hour mode is switched to 24-hour mode by the save, its
+    // interrupt bit kept (9 am reads the same in both modes).
+    CartSpec twelve_hour = cart("POKEMON RUBY");
+    twelve_hour.status = 0x02;
+    twelve_hour.datetime[4] = 0x09;
+    cases.push_back({"save_switches_a_12_hour_clock",
+                     twelve_hour,
+                     {{START, info("   POKEMON RUBY", DATE, "   09:34:56",
+                                   {" Power: 0  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 1"})},
+                      {SELECT, edit("  15 / 06 / 2024  wkd: 6", "  09 : 34 : 56", FIELD_DAY)},
+                      {START, clock_updated()},
+                      {START, info("   POKEMON RUBY", DATE, "   09:34:56",
+                                   {" Power: 0  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 1"})}},
+                     State::Main,
+                     {{0x24, 0x06, 0x15, 0x06, 0x09, 0x34, 0x56}}});
+
     // ---- titles (the chip answers its own, valid date and time) ----
     cases.push_back({"title_of_12_printable_characters",
                      cart("POKEMON EMER"),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info("   POKEMON EMER", DATE, TIME)}},
+                     {{START, info("   POKEMON EMER", DATE, TIME)}},
                      State::Main,
                      {}});
     // A 0 byte ends the title, wherever it stands.
     cases.push_back({"title_with_0_bytes",
                      cart_bytes({'P', 'O', 'K', 0, 'E', 'M', 'O', 'N', 0, 0, 'R', 'S'}),
-                     {{START, info_power("   POK", FLAGS_ALL)}, {START, info("   POK", DATE, TIME)}},
+                     {{START, info("   POK", DATE, TIME)}},
                      State::Main,
                      {}});
     cases.push_back({"title_starting_with_a_0_byte",
                      cart_bytes({0, 'P', 'O', 'K', 'E', 'M', 'O', 'N', ' ', 'R', 'U', 'B'}),
-                     {{START, info_power("   ", FLAGS_ALL)}, {START, info("   ", DATE, TIME)}},
+                     {{START, info("   ", DATE, TIME)}},
                      State::Main,
                      {}});
     // Bytes 10 to 13 each start a new line: the lines below move down four
-    // rows; the power warning still fits, the date and time make the screen
-    // scroll up by two. The editor clears it all.
+    // rows; the date and time make the screen scroll up by two. The editor
+    // clears it all.
     cases.push_back({"title_with_line_feed_bytes_10_to_13",
                      cart_bytes({'A', 'B', 10, 'C', 'D', 11, 'E', 'F', 12, 'G', 'H', 13}),
-                     {{START, text("\n"
-                                   " Kestrin\n"
-                                   " ----------------------------\n"
-                                   "\n"
-                                   " Cart Inserted is:\n"
-                                   "   AB\n"
-                                   "CD\n"
-                                   "EF\n"
-                                   "GH\n"
-                                   "\n"
-                                   "\n"
-                                   " Power flag raised!\n"
-                                   "\n"
-                                   " Battery probably dead.\n"
-                                   "\n"
-                                   " Power: 1  12/24: 1  IntAE: 1\n"
-                                   " IntME: 1  IntFE: 1\n"
-                                   "\n"
-                                   "\n"
-                                   " Press START to refresh.")},
-                      {START, text(" ----------------------------\n"
+                     {{START, text(" ----------------------------\n"
                                    "\n"
                                    " Cart Inserted is:\n"
                                    "   AB\n"
@@ -395,16 +399,14 @@ std::vector<HostileCase> hostile_cases()
     // ESC from the title is drawn, never taken for the start of a clear.
     cases.push_back({"title_with_escape_and_clear_sequence",
                      cart_bytes({0x1B, '[', '2', 'J', 'P', 'O', 'K', 'E', 'M', 'O', 'N', 0x1B}),
-                     {{START, info_power("   \x7f[2JPOKEMON\x7f", FLAGS_ALL)},
-                      {START, info("   \x7f[2JPOKEMON\x7f", DATE, TIME)}},
+                     {{START, info("   \x7f[2JPOKEMON\x7f", DATE, TIME)}},
                      State::Main,
                      {}});
     // Bytes 0x80 and above, DEL and control bytes other than 10 to 13: one
     // placeholder cell each.
     cases.push_back({"title_with_bytes_0x80_and_above",
                      cart_bytes({0x80, 0xFF, 'P', 0xE9, 0x7F, 0x01, 0x09, 0x1F, 'A', 0xA0, 0xC3, 0x9B}),
-                     {{START, info_power("   \x7f\x7fP\x7f\x7f\x7f\x7f\x7f" "A\x7f\x7f\x7f", FLAGS_ALL)},
-                      {START, info("   \x7f\x7fP\x7f\x7f\x7f\x7f\x7f" "A\x7f\x7f\x7f", DATE, TIME)}},
+                     {{START, info("   \x7f\x7fP\x7f\x7f\x7f\x7f\x7f" "A\x7f\x7f\x7f", DATE, TIME)}},
                      State::Main,
                      {}});
     return cases;

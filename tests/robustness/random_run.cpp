@@ -22,6 +22,8 @@ constexpr uint64_t SECONDS_IN_CENTURY = 36525ull * 86400;  // 2000..2099
 // vertical blank.
 constexpr double CYCLES_PER_FRAME = 228 * 1232;
 constexpr double VBLANK_CYCLES = 68 * 1232;
+// A frame's work must end within a quarter of the vertical blank.
+constexpr double FRAME_WORK_LIMIT = VBLANK_CYCLES / 4;
 
 uint64_t env_number(const char *name, uint64_t fallback)
 {
@@ -215,8 +217,8 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
     const auto started = std::chrono::steady_clock::now();
     rig.run(cart, keys_of, [&](long frame, const FrameResult &result) {
         const State before = model.state();
-        std::vector<std::string> problems =
-            model.frame(keys_of(frame), decode_transfers(result.accesses), result.screen);
+        const std::vector<BusTransfer> transfers = decode_transfers(result.accesses);
+        std::vector<std::string> problems = model.frame(keys_of(frame), transfers, result.screen);
         std::string layout;
         if (!text_within_layout(result.screen, &layout))
             problems.push_back(layout + ":\n" + printable(result.screen));
@@ -224,7 +226,14 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
             report.worst_busy_cycles = result.busy_cycles;
             report.worst_busy_frame = frame;
             const uint16_t pressed = (uint16_t)(keys_of(frame) & ~(frame > 0 ? keys_of(frame - 1) : 0));
-            report.worst_busy_what = std::string(state_name(before)) + " state, pressed " + key_names(pressed);
+            std::string commands;
+            for (const BusTransfer &t : transfers) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, " %02X", t.command);
+                commands += hex;
+            }
+            report.worst_busy_what = std::string(state_name(before)) + " state, pressed " + key_names(pressed) +
+                                     ", clock commands" + (transfers.empty() ? " none" : commands);
         }
         if (result.display_frames > 1)
             ++report.long_frames;
@@ -252,25 +261,27 @@ std::string summary(const char *rig_name, uint64_t seed, const RandomRunReport &
     std::snprintf(buf, sizeof buf,
                   "random run on %s: %ld frames checked, seed %s, %.2f s (%.0f frames/s)\n"
                   "  frames in the editor %ld; refreshes %ld (%ld with the power flag); editor loads %ld;\n"
-                  "  saves %ld; cancels %ld; editor entries %ld, refused for the power flag %ld;\n"
+                  "  saves %ld (%ld updated, %ld not, %ld switched to 24-hour mode); cancels %ld;\n"
+                  "  editor entries %ld, refused for the power flag %ld;\n"
                   "  field steps %ld; chip replies %ld, garbled: %ld status, %ld date-time;\n"
                   "  valid date-times at a wrap of some field %ld\n",
                   rig_name, r.frames, hex64(seed).c_str(), r.seconds,
                   r.seconds > 0 ? (double)r.frames / r.seconds : 0.0, c.edit_frames, c.refreshes,
-                  c.power_screens, c.loads, c.saves, c.cancels, c.entries, c.refused_entries, c.steps,
+                  c.power_screens, c.loads, c.saves, c.updated, c.not_updated, c.status_writes, c.cancels, c.entries, c.refused_entries, c.steps,
                   r.replies, r.garbled_status, r.garbled_datetime, r.edge_dates);
     std::string s = buf;
     if (r.worst_busy_frame >= 0) {
+        // Console cycles: the emulator charges each GPIO port access what
+        // the cartridge bus takes on a console.
+        const bool within = (double)r.worst_busy_cycles <= FRAME_WORK_LIMIT;
         std::snprintf(buf, sizeof buf,
-                      "  worst frame: %llu busy cycles (%.1f%% of a frame, %.1f%% of the vertical blank),\n"
-                      "    at frame %ld (%s); frames longer than one display frame: %ld\n",
+                      "  worst frame: %llu console cycles (%.1f%% of a frame, %.1f%% of the vertical blank),\n"
+                      "    at frame %ld (%s);\n"
+                      "  frames longer than one display frame: %ld\n"
+                      "  no frame's work over a quarter of the vertical blank (%.0f cycles): %s\n",
                       (unsigned long long)r.worst_busy_cycles, 100.0 * (double)r.worst_busy_cycles / CYCLES_PER_FRAME,
                       100.0 * (double)r.worst_busy_cycles / VBLANK_CYCLES, r.worst_busy_frame,
-                      r.worst_busy_what.c_str(), r.long_frames);
-        s += buf;
-        // mGBA 0.10.1 charges a GPIO port write 1 cycle and a read 5, fewer
-        // than a console's cartridge bus takes.
-        std::snprintf(buf, sizeof buf, "  (emulator cycles: a GPIO port access costs less than on a console)\n");
+                      r.worst_busy_what.c_str(), r.long_frames, FRAME_WORK_LIMIT, within ? "met" : "NOT met");
         s += buf;
     }
     return s;

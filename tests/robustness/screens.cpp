@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace robustness {
 
@@ -118,13 +119,68 @@ std::string side_by_side(const Screen &expected, const Screen &actual)
     return out.str();
 }
 
-int decoded_field(const std::array<uint8_t, 7> &bcd, int index)
+int decoded_field(const std::array<uint8_t, 7> &bcd, int index, uint8_t status)
 {
     unsigned b = bcd[(size_t)index];
+    const bool pm = index == HOUR && !(status & 0x40) && (b & 0x80);
     if (index == DAY || index == HOUR)
         b &= 0x3F;
-    return (int)((b >> 4) * 10 + (b & 0x0F));
+    return (int)((b >> 4) * 10 + (b & 0x0F)) + (pm ? 12 : 0);
 }
+
+namespace {
+
+// Numbers read off a row: `pattern` holds the literal text, '#' for a
+// number of at least two digits (zero-padded) and '%' for one of at least one.
+bool read_numbers(const std::string &row, const std::string &pattern, std::vector<int> *numbers)
+{
+    const std::string text = trimmed(row);
+    size_t at = 0;
+    for (char p : pattern) {
+        const size_t min_digits = p == '#' ? 2 : 1;
+        if (p != '#' && p != '%') {
+            if (at >= text.size() || text[at] != p)
+                return false;
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && is_digit(text[end]))
+            ++end;
+        if (end - at < min_digits || end - at > 4)
+            return false;
+        numbers->push_back(std::stoi(text.substr(at, end - at)));
+        at = end;
+    }
+    return at == text.size();
+}
+
+bool same_rows(const Screen &actual, const std::array<std::string, SCREEN_ROWS> &rows,
+               const std::vector<int> &skip, std::string *problem)
+{
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        bool skipped = false;
+        for (int k : skip)
+            skipped = skipped || k == r;
+        if (!skipped && actual[(size_t)r] != padded(rows[(size_t)r]))
+            return fail(problem, "row " + std::to_string(r) + " is \"" + trimmed(actual[(size_t)r]) +
+                                     "\", not \"" + rows[(size_t)r] + "\"");
+    }
+    return true;
+}
+
+bool shows_values(const std::string &row, const std::string &pattern, const std::vector<int> &values,
+                  std::string *problem)
+{
+    std::vector<int> numbers;
+    if (!read_numbers(row, pattern, &numbers))
+        return fail(problem, "\"" + trimmed(row) + "\" is not laid out as \"" + pattern + "\"");
+    if (numbers != values)
+        return fail(problem, "\"" + trimmed(row) + "\" does not show the record read");
+    return true;
+}
+
+}  // namespace
 
 Screen start_screen(const std::string &credit1, const std::string &credit2)
 {
@@ -150,7 +206,8 @@ std::optional<std::array<std::string, 2>> start_screen_credits(const Screen &scr
     return credits;
 }
 
-Screen info_screen(const std::string &title, uint8_t status, const std::array<uint8_t, 7> &bcd)
+bool is_info_screen(const Screen &s, const std::string &title, uint8_t status,
+                    const std::array<uint8_t, 7> &bcd, std::string *problem)
 {
     std::array<std::string, SCREEN_ROWS> rows;
     rows[1] = " Kestrin";
@@ -163,20 +220,39 @@ Screen info_screen(const std::string &title, uint8_t status, const std::array<ui
         rows[9] = " Battery probably dead.";
     } else {
         rows[7] = " Current date is:";
-        rows[8] = format("   %02u/%02u/%u  wkday: % 2d", (unsigned)decoded_field(bcd, DAY),
-                         (unsigned)decoded_field(bcd, MONTH), 2000u + (unsigned)decoded_field(bcd, YEAR),
-                         decoded_field(bcd, WEEKDAY));
         rows[9] = " Current time is:";
-        rows[10] = format("   %02d:%02d:%02d", decoded_field(bcd, HOUR), decoded_field(bcd, MINUTE),
-                          decoded_field(bcd, SECOND));
     }
-    auto bit = [status](unsigned mask) { return (status & mask) ? 1 : 0; };
-    rows[11] = format(" Power: %d  12/24: %d  IntAE: %d", bit(0x80), bit(0x40), bit(0x20));
-    rows[12] = format(" IntME: %d  IntFE: %d", bit(0x08), bit(0x02));
+    auto bit = [status](unsigned mask) { return (status & mask) ? "1" : "0"; };
+    rows[11] = std::string(" Power: ") + bit(0x80) + "  12/24: " + bit(0x40) + "  IntAE: " + bit(0x20);
+    rows[12] = std::string(" IntME: ") + bit(0x08) + "  IntFE: " + bit(0x02);
     rows[15] = " Press START to refresh.";
     if (!power)
         rows[17] = " Press SELECT to edit.";
-    return screen_of(rows);
+    if (power)
+        return same_rows(s, rows, {}, problem);
+    auto v = [&](int index) { return decoded_field(bcd, index, status); };
+    // The weekday takes a blank before it whatever its width.
+    const char *date = "   #/#/%  wkday:  %";
+    return same_rows(s, rows, {8, 10}, problem) &&
+           shows_values(s[8], date, {v(DAY), v(MONTH), 2000 + v(YEAR), v(WEEKDAY)}, problem) &&
+           shows_values(s[10], "   #:#:#", {v(HOUR), v(MINUTE), v(SECOND)}, problem);
+}
+
+bool is_not_updated_screen(const Screen &s, uint8_t status, const std::array<uint8_t, 7> &bcd,
+                           std::string *problem)
+{
+    std::array<std::string, SCREEN_ROWS> rows;
+    rows[1] = " Clock NOT updated.";
+    rows[2] = " Press START to continue.";
+    rows[4] = " It reads back:";
+    if (status & STATUS_POWER) {
+        rows[5] = "   Power flag raised!";
+        return same_rows(s, rows, {}, problem);
+    }
+    auto v = [&](int index) { return decoded_field(bcd, index, status); };
+    return same_rows(s, rows, {5}, problem) &&
+           shows_values(s[5], "   #/#/%  #:#:#",
+                        {v(DAY), v(MONTH), 2000 + v(YEAR), v(HOUR), v(MINUTE), v(SECOND)}, problem);
 }
 
 Screen clock_updated_screen()

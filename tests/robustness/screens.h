@@ -39,9 +39,17 @@ Screen start_screen(const std::string &credit1, const std::string &credit2);
 // and they follow the footer's layout (one blank first, under 29 characters).
 std::optional<std::array<std::string, 2>> start_screen_credits(const Screen &screen);
 
-// The information screen for a title of printable characters (up to its
-// first 0 byte), the status byte and the clock-form record.
-Screen info_screen(const std::string &title, uint8_t status, const std::array<uint8_t, 7> &bcd);
+// Whether the screen is the information screen for a title of printable
+// characters (up to its first 0 byte), the status byte and the clock-form
+// record: its fixed lines as they stand, the date and time lines read back
+// as numbers and compared with the record's values. Otherwise the first
+// difference goes to `problem`.
+bool is_info_screen(const Screen &screen, const std::string &title, uint8_t status,
+                    const std::array<uint8_t, 7> &bcd, std::string *problem);
+// Whether the screen is the one of a save that the clock did not keep, with
+// the status and the record that the save read back.
+bool is_not_updated_screen(const Screen &screen, uint8_t status, const std::array<uint8_t, 7> &bcd,
+                           std::string *problem);
 
 Screen clock_updated_screen();
 
@@ -69,8 +77,10 @@ std::optional<EditorReading> read_editor(const Screen &screen, std::string *prob
 // console's column 29) nor on the bottom row: true if the text keeps in.
 bool text_within_layout(const Screen &screen, std::string *problem);
 
-// Decoding of a clock-form byte for display: nibbles above 9 count with their
-// value; day and hour drop their flag bits 7-6.
-int decoded_field(const std::array<uint8_t, 7> &bcd, int index);
+// The value of a clock-form byte, as the hardware documentation defines the
+// record: tens in the high nibble (a nibble above 9 counts with its value);
+// day and hour without their flag bits 7-6; in 12-hour mode (status bit 6
+// clear) the hour holds 0..11 and bit 7 adds 12.
+int decoded_field(const std::array<uint8_t, 7> &bcd, int index, uint8_t status);
 
 }  // namespace robustness

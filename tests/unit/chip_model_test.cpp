@@ -247,6 +247,23 @@ TEST(ChipStatus, ResetClearsStatusAndClock)
     EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}));
 }
 
+// After a battery change the chip reads 0x82: power flag, 12-hour mode.
+TEST(ChipStatus, PowerOnAfterABatteryChange)
+{
+    ClockChipModel chip;
+    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30});
+    chip.power_on_after_battery_change();
+    EXPECT_EQ(chip.status(), 0x82);
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}));
+    chip.advance(13 * 3600 * 1000);
+    EXPECT_EQ(chip.datetime()[4], 0x81) << "1 pm in 12-hour mode";
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_READ);
+    EXPECT_EQ(wire.receive(8), "0100 0001");  // 0x82
+    EXPECT_EQ(chip.status(), 0x02);
+}
+
 // ---- date and time over the wire ----
 
 TEST(ChipDateTime, WriteThenReadBack)
@@ -266,6 +283,28 @@ TEST(ChipDateTime, WriteThenReadBack)
               "0010 0100 0100 1000 1000 1100 0110 0000 1001 0000 1001 1010 0001 1010");
     EXPECT_EQ(chip.transfers().back().sent,
               (std::vector<uint8_t>{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58}));
+}
+
+// A write stops the count until chip select next falls; it then restarts
+// from the divider's reset, a whole second before the next tick.
+TEST(ChipDateTime, WriteStopsTheCountUntilChipSelectFalls)
+{
+    ClockChipModel chip;
+    chip.advance(400);  // the divider is part way into a second
+    Wire wire(chip);
+    wire.start();
+    wire.send(DATETIME_WRITE);
+    wire.send("0010 0100  0100 1000  1000 1100  0110 0000  1001 0000  1001 1010  0001 1010");
+    EXPECT_TRUE(chip.count_stopped());
+    chip.advance(5000);
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58}))
+        << "stopped while chip select stays high";
+    wire.end();
+    EXPECT_FALSE(chip.count_stopped());
+    chip.advance(999);
+    EXPECT_EQ(chip.datetime()[6], 0x58);
+    chip.advance(1);
+    EXPECT_EQ(chip.datetime()[6], 0x59);
 }
 
 TEST(ChipDateTime, TimeReadSendsHourMinuteSecond)

@@ -7,9 +7,10 @@ namespace {
 
 class ClockReadTest : public HostTest {};
 
-// rtc_enable: control 1; chip select low then high with the clock high; all
-// pins driven; the status-read command; the data line an input; one byte in.
-const Accesses ENABLE = ops("ctrl=1 data=1 data=5 dir=7") + send_bits("0110 0011") + ops("dir=5") +
+// rtc_enable: control 1; chip select low with the clock high, all pins
+// driven, chip select low again and then high; the status-read command; the
+// data line an input; one byte in.
+const Accesses ENABLE = ops("ctrl=1 data=1 dir=7 data=1 data=5") + send_bits("0110 0011") + ops("dir=5") +
                         receive_bytes(1);
 
 // rtc_get: chip select dropped before the direction write, then dropped again
@@ -30,7 +31,7 @@ TEST_F(ClockReadTest, EnableMakesItsAccessesInOrder)
 {
     Cartridge cart;
     rtc_enable();
-    EXPECT_EQ(writes(host::gpio_log()), 85u);
+    EXPECT_EQ(writes(host::gpio_log()), 86u);
     EXPECT_EQ(host::gpio_log().size() - writes(host::gpio_log()), 8u);
     EXPECT_TRUE(same_accesses(describe(host::gpio_log()), ENABLE));
     EXPECT_EQ(cart.port.control(), 1);
@@ -172,32 +173,30 @@ TEST_F(ClockReadTest, GetReadsTheChipsClock)
         EXPECT_EQ(data[i], expected[i]) << "byte " << i;
 }
 
-// After power-on the port's direction register is 0. rtc_enable's opening
-// writes 1 and 5 to GPIO_DATA while no pin is an output, and only its
-// direction write then raises clock and chip select together, which is not
-// a start: the chip misses the transfer and the status reads as the
-// undriven data line, 0xFF. rtc_get's opening drives the pins before chip
-// select rises and works at once; from then on rtc_enable works too.
-TEST_F(ClockReadTest, FirstEnableAfterPowerOnIsNotSeenByTheChip)
+// After power-on the port's direction register is 0, so the first data
+// write of an opening reaches no pin. Both openings drive the pins before
+// chip select rises: the chip sees the very first transfer on a cold port
+// as on a warm one.
+TEST_F(ClockReadTest, FirstTransferAfterPowerOnIsSeenByTheChip)
 {
-    Cartridge cart("POKEMON RUBY", Port::Cold);
-    cart.chip.set_status(0x40);
-    cart.chip.set_datetime({0x24, 0x12, 0x31, 0x06, 0x10, 0x59, 0x58});
+    for (Port warmth : {Port::Cold, Port::Warm}) {
+        const char *which = warmth == Port::Cold ? "cold port" : "warm port";
+        Cartridge cart("POKEMON RUBY", warmth);
+        cart.chip.set_status(0x40);
+        cart.chip.set_datetime({0x24, 0x12, 0x31, 0x06, 0x10, 0x59, 0x58});
 
-    rtc_enable();
-    EXPECT_EQ(check_val, 0xFF);
-    EXPECT_TRUE(cart.chip.transfers().empty());
+        rtc_enable();
+        EXPECT_EQ(check_val, 0x40) << which;
+        ASSERT_EQ(cart.chip.transfers().size(), 1u) << which;
+        EXPECT_EQ(cart.chip.transfers()[0].command, RTC_CMD_STATUS_READ) << which;
 
-    u8 data[7];
-    rtc_get(data);
-    ASSERT_EQ(cart.chip.transfers().size(), 1u);
-    EXPECT_EQ(cart.chip.transfers()[0].command, RTC_CMD_DATETIME_READ);
-    EXPECT_EQ(data[RTC_YEAR], 0x24);
-    EXPECT_EQ(data[RTC_SECOND], 0x58);
-
-    rtc_enable();
-    EXPECT_EQ(check_val, 0x40);
-    EXPECT_EQ(cart.chip.transfers().back().command, RTC_CMD_STATUS_READ);
+        u8 data[7];
+        rtc_get(data);
+        ASSERT_EQ(cart.chip.transfers().size(), 2u) << which;
+        EXPECT_EQ(cart.chip.transfers()[1].command, RTC_CMD_DATETIME_READ) << which;
+        EXPECT_EQ(data[RTC_YEAR], 0x24) << which;
+        EXPECT_EQ(data[RTC_SECOND], 0x58) << which;
+    }
 }
 
 }  // namespace

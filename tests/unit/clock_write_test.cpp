@@ -9,10 +9,15 @@ class ClockWriteTest : public HostTest {};
 
 using Record = std::array<u8, 7>;
 
-// rtc_set with 24, 12, 31, 6, 23, 59, 58: control 1; chip select low then
-// high; all pins driven; the date-time-write command; the seven BCD bytes,
-// each least significant bit first; nothing after.
-const Accesses SET_EXAMPLE = ops("ctrl=1 data=1 data=5 dir=7") + send_bits("0110 0100") +
+// The opening of rtc_enable, rtc_set and rtc_set_status: control 1; chip
+// select low with the clock high; all pins driven; chip select low again,
+// then high.
+const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
+
+// rtc_set with 24, 12, 31, 6, 23, 59, 58: the opening; the date-time-write
+// command; the seven BCD bytes, each least significant bit first; nothing
+// after.
+const Accesses SET_EXAMPLE = OPENING + send_bits("0110 0100") +
                              send_bits("0010 0100") +  // 0x24
                              send_bits("0100 1000") +  // 0x12
                              send_bits("1000 1100") +  // 0x31
@@ -27,7 +32,7 @@ TEST_F(ClockWriteTest, SetMakesItsAccessesInOrder)
     const Record data = {24, 12, 31, 6, 23, 59, 58};
     rtc_set(data.data());
     const auto &log = host::gpio_log();
-    EXPECT_EQ(log.size(), 260u);
+    EXPECT_EQ(log.size(), 261u);
     for (const host::GpioAccess &a : log)
         EXPECT_TRUE(a.write) << "rtc_set reads nothing";
     EXPECT_TRUE(same_accesses(describe(log), SET_EXAMPLE));
@@ -72,6 +77,14 @@ TEST_F(ClockWriteTest, ConvertsEachByteToBcd)
     }
 }
 
+// The conversion without a division routine agrees with the division for
+// every byte a record can hold.
+TEST(BcdConversion, AgreesWithDivisionForEveryByte)
+{
+    for (unsigned d = 0; d <= 255; ++d)
+        ASSERT_EQ(rtc_bcd(d), (u8)((d / 10) * 16 + d % 10)) << "d = " << d;
+}
+
 // Written, then read back through the driver: the chip holds what was sent
 // (its hour byte carries the PM flag in 24-hour mode).
 TEST_F(ClockWriteTest, ChipKeepsWhatWasWritten)
@@ -87,16 +100,50 @@ TEST_F(ClockWriteTest, ChipKeepsWhatWasWritten)
         EXPECT_EQ(back[i], expected[i]) << "byte " << i;
 }
 
-// rtc_set opens like rtc_enable, so right after power-on its write is lost
-// as well; the editor always loads (rtc_enable, rtc_get) before a save.
-TEST_F(ClockWriteTest, SetRightAfterPowerOnIsNotSeenByTheChip)
+// The opening drives the pins before chip select rises, so a write that is
+// the first transfer on a freshly powered cartridge is taken.
+TEST_F(ClockWriteTest, SetRightAfterPowerOnIsTaken)
 {
     Cartridge cart("POKEMON RUBY", Port::Cold);
     const Record data = {24, 12, 31, 6, 23, 59, 58};
     rtc_set(data.data());
-    EXPECT_TRUE(cart.datetime_writes().empty());
-    rtc_set(data.data());
-    EXPECT_EQ(cart.datetime_writes().size(), 1u);
+    ASSERT_EQ(cart.datetime_writes().size(), 1u);
+    EXPECT_EQ(cart.datetime_writes()[0], (std::vector<u8>{0x24, 0x12, 0x31, 0x06, 0x23, 0x59, 0x58}));
+}
+
+// rtc_set_status: the opening, command 0x62, one data byte: 69 writes, no
+// read, and the transfer left open with all pins driven.
+TEST_F(ClockWriteTest, SetStatusMakesItsAccessesInOrder)
+{
+    Cartridge cart("POKEMON RUBY", Port::Cold);
+    cart.chip.set_status(0x02);
+    rtc_set_status(0x4A);
+    const auto &log = host::gpio_log();
+    EXPECT_EQ(log.size(), 69u);
+    for (const host::GpioAccess &a : log)
+        EXPECT_TRUE(a.write) << "rtc_set_status reads nothing";
+    EXPECT_TRUE(same_accesses(describe(log), OPENING + send_bits("0110 0010") + send_bits("0101 0010")));
+    EXPECT_EQ(cart.port.direction(), RTC_DIR_SEND);
+    EXPECT_TRUE(cart.chip.in_transfer());
+    EXPECT_EQ(cart.chip.status(), 0x4A) << "taken on a cold port";
+}
+
+// The chip takes the writable bits (6, 5, 3, 1) of what is sent, and never
+// the power flag; the driver sends the byte as given.
+TEST_F(ClockWriteTest, SetStatusSendsTheByteAsGiven)
+{
+    struct Case {
+        u8 before, sent, after;
+    };
+    const Case cases[] = {{0x02, 0x42, 0x42}, {0x00, 0x40, 0x40}, {0x82, 0x6A, 0xEA}, {0x40, 0xFF, 0x6A}};
+    for (const Case &c : cases) {
+        Cartridge cart;
+        cart.chip.set_status(c.before);
+        rtc_set_status(c.sent);
+        ASSERT_FALSE(cart.chip.transfers().empty());
+        EXPECT_EQ(cart.chip.transfers().back().received, std::vector<u8>{c.sent});
+        EXPECT_EQ(cart.chip.status(), c.after) << "sent 0x" << std::hex << (int)c.sent;
+    }
 }
 
 }  // namespace

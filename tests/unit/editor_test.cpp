@@ -10,7 +10,7 @@ namespace {
 using chip_model::DateTime;
 
 // A load: rtc_enable then rtc_get.
-constexpr size_t LOAD_ACCESSES = 85 + 8 + 374 + 56;
+constexpr size_t LOAD_ACCESSES = 86 + 8 + 374 + 56;
 
 class EditorTest : public HostTest {
 protected:
@@ -37,6 +37,15 @@ int field(const EditView &v, int pos)
 {
     const int values[] = {v.day, v.month, v.year, v.weekday, v.hour, v.minute, v.second};
     return values[pos];
+}
+
+// After a save or a cancel the next frame is the main state's: it prints
+// nothing and touches nothing.
+bool is_main_state_next(Program &program)
+{
+    const Screen before = program.screen();
+    const FrameRecord next = program.frame();
+    return next.screen == before && next.gpio.empty();
 }
 
 const char *const FIELD_NAMES[] = {"day", "month", "year", "weekday", "hour", "minute", "second"};
@@ -442,29 +451,165 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcd)
     }
 }
 
-// START writes the record on the screen, BCD in the clock's order, with
-// exactly rtc_set's accesses and no rtc_enable before it.
-TEST_F(EditorTest, SaveWritesTheRecordOnTheScreen)
+// The clock operations as the port sees them.
+const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
+const Accesses ENABLE = OPENING + send_command(0x63) + ops("dir=5") + receive_bytes(1);
+const Accesses GET = ops("data=1 dir=7 data=1 data=5") + send_command(0x65) + ops("dir=5") +
+                     receive_bytes(4) + ops("dir=5") + receive_bytes(3);
+Accesses set_accesses(const std::vector<u8> &bcd)
 {
-    open({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
-    program.tap(KEY_UP);  // day 16
-    const EditView v = view();
-    ASSERT_EQ(v.as_bcd(), (std::vector<u8>{0x24, 0x03, 0x16, 0x05, 0x08, 0x30, 0x00}));
-    const long status_before = check_val;
+    Accesses out = OPENING + send_command(0x64);
+    for (u8 b : bcd)
+        out = out + send_data(b);
+    return out;
+}
 
-    const FrameRecord save = program.frame(KEY_START);
-    const Accesses expected = ops("ctrl=1 data=1 data=5 dir=7") + send_bits("0110 0100") +
-                              send_bits("0010 0100") +  // year 0x24
-                              send_bits("1100 0000") +  // month 0x03
-                              send_bits("0110 1000") +  // day 0x16
-                              send_bits("1010 0000") +  // weekday 0x05
-                              send_bits("0001 0000") +  // hour 0x08
-                              send_bits("0000 1100") +  // minute 0x30
-                              send_bits("0000 0000");   // second 0x00
-    EXPECT_TRUE(same_accesses(describe(save.gpio), expected));
+// START saves in one frame: a fresh status read; a switch to 24-hour mode
+// only when the clock is in 12-hour mode (its interrupt bits kept); the
+// write of the record on the screen, BCD in the clock's order; the read-back.
+TEST_F(EditorSessionTest, SaveFrameMakesExactlyTheseAccesses)
+{
+    struct Case {
+        u8 status;                     // the chip's before the save
+        std::optional<u8> status_sent;  // by the switch to 24-hour mode
+    };
+    const Case cases[] = {{0x40, std::nullopt}, {0x6A, std::nullopt}, {0x00, 0x40}, {0x2A, 0x6A}, {0x08, 0x48}};
+    for (const Case &c : cases) {
+        Cartridge cart;
+        cart.chip.set_status(c.status);
+        cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+        Program program;
+        program.frame(KEY_SELECT);
+        program.frame();
+        program.tap(KEY_UP);  // day 16
+        const EditView v = read_edit_screen(program.screen());
+        ASSERT_EQ(v.as_bcd(), (std::vector<u8>{0x24, 0x03, 0x16, 0x05, 0x08, 0x30, 0x00}));
+
+        const FrameRecord save = program.frame(KEY_START);
+        Accesses expected = ENABLE;
+        if (c.status_sent)
+            expected = expected + OPENING + send_command(0x62) + send_data(*c.status_sent);
+        expected = expected + set_accesses(v.as_bcd()) + ENABLE + GET;
+        EXPECT_TRUE(same_accesses(describe(save.gpio), expected)) << "status " << (int)c.status;
+        EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
+        EXPECT_EQ(cart.chip.status(), c.status | 0x40) << "status " << (int)c.status;
+        EXPECT_EQ(check_val, c.status | 0x40) << "the read-back's status";
+        EXPECT_EQ(shown(save.screen[1]), " Clock updated.") << "status " << (int)c.status;
+    }
+}
+
+// The result screen tells the truth: "Clock updated." only when the clock
+// reads back the record sent, in 24-hour mode, its power flag clear.
+TEST_F(EditorSessionTest, SaveResultIsWhatTheClockReadsBack)
+{
+    const DateTime LOADED = {0x24, 0x12, 0x31, 0x02, 0x23, 0x59, 0x58};
+    struct Case {
+        const char *name;
+        std::optional<u8> answer_status;          // else the chip's own
+        std::optional<DateTime> answer_datetime;  // else the chip's own
+        bool cartridge;
+        const char *line1, *line5;
+    };
+    const Case cases[] = {
+        {"the chip keeps the write", {}, {}, true, " Clock updated.", ""},
+        {"the chip ignores date-time writes", {}, LOADED, true, " Clock NOT updated.",
+         "   31/12/2024  23:59:58"},
+        // 11 pm in 12-hour mode: the hour byte 0x91 is not the 0x23 sent.
+        {"the chip stays in 12-hour mode", 0x00, DateTime{0x24, 0x12, 0x30, 0x02, 0x91, 0x59, 0x58}, true,
+         " Clock NOT updated.", "   30/12/2024  23:59:58"},
+        {"the power flag reads back", 0xC0, {}, true, " Clock NOT updated.", "   Power flag raised!"},
+        {"no cartridge", {}, {}, false, " Clock NOT updated.", "   Power flag raised!"},
+    };
+    for (const Case &c : cases) {
+        std::optional<Cartridge> cart;
+        if (c.cartridge) {
+            cart.emplace();
+            cart->chip.set_datetime(LOADED);
+        }
+        Program program;
+        program.frame(KEY_SELECT);
+        program.frame();
+        program.tap(KEY_DOWN);  // day 30
+        if (c.answer_status)
+            cart->answer_status(*c.answer_status);
+        if (c.answer_datetime)
+            cart->answer_datetime(*c.answer_datetime);
+        const Screen s = program.frame(KEY_START).screen;
+        EXPECT_EQ(shown(s[1]), c.line1) << c.name;
+        EXPECT_EQ(shown(s[2]), " Press START to continue.") << c.name;
+        EXPECT_EQ(shown(s[4]), *c.line5 ? " It reads back:" : "") << c.name;
+        EXPECT_EQ(shown(s[5]), c.line5) << c.name;
+        EXPECT_TRUE(is_main_state_next(program)) << c.name;
+    }
+}
+
+// The read-back compares day and hour under 0x3F only: a 24-hour clock
+// sets the PM flag in the hour byte, a flag in the day is no digit.
+TEST_F(EditorSessionTest, SaveComparesDayAndHourWithoutTheirFlags)
+{
+    struct Case {
+        u8 day, hour;  // as the chip answers the read-back
+        const char *line1;
+    };
+    const Case cases[] = {{0x16, 0x14, " Clock updated."}, {0xD6, 0x94, " Clock updated."},
+                          {0x16, 0x15, " Clock NOT updated."}, {0x17, 0x14, " Clock NOT updated."}};
+    for (const Case &c : cases) {
+        Cartridge cart;
+        cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x14, 0x30, 0x00});
+        Program program;
+        program.frame(KEY_SELECT);
+        program.frame();
+        program.tap(KEY_UP);  // day 16
+        cart.answer_datetime({0x24, 0x03, c.day, 0x05, c.hour, 0x30, 0x00});
+        EXPECT_EQ(shown(program.frame(KEY_START).screen[1]), c.line1)
+            << "day 0x" << std::hex << (int)c.day << " hour 0x" << (int)c.hour;
+    }
+}
+
+// A clock in 12-hour mode at 9 pm: the editor shows 21, and a save without
+// a change switches the clock to 24-hour mode and keeps 21:xx.
+TEST_F(EditorSessionTest, TwelveHourClockIsEditedAndSavedAsTwentyFourHour)
+{
+    Cartridge cart;
+    cart.chip.set_datetime({0x24, 0x05, 0x17, 0x05, 0x21, 0x30, 0x15});
+    cart.chip.set_status(0x08);  // the same moment, now counted in 12-hour mode
+    ASSERT_EQ(cart.chip.datetime()[RTC_HOUR], 0x89);
+    Program program;
+    program.frame();
+    const Screen info = program.tap(KEY_START).screen;
+    EXPECT_EQ(shown(info[10]), "   21:30:15");
+    EXPECT_EQ(shown(info[11]), " Power: 0  12/24: 0  IntAE: 0");
+    program.tap(KEY_SELECT);
+    const EditView v = read_edit_screen(program.screen());
+    EXPECT_EQ(v.hour, 21);
+    program.tap(KEY_START);
+    EXPECT_EQ(shown(program.screen()[1]), " Clock updated.");
     EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
-    EXPECT_EQ(check_val, status_before) << "a save does not read the status";
-    EXPECT_EQ(save.screen[1].substr(0, 15), " Clock updated.");
+    EXPECT_EQ(cart.chip.status(), 0x48) << "24-hour mode, IntME kept";
+    const Screen after = program.tap(KEY_START).screen;
+    EXPECT_EQ(shown(after[10]), "   21:30:15");
+    EXPECT_EQ(shown(after[11]), " Power: 0  12/24: 1  IntAE: 0");
+}
+
+// Another cartridge inserted between the editor's load and the save: the
+// save reads its status afresh, so a 12-hour clock there is switched too
+// and takes the write.
+TEST_F(EditorSessionTest, CartridgeSwappedBeforeTheSaveGetsTheWrite)
+{
+    Program program;
+    std::optional<Cartridge> first(std::in_place, "POKEMON RUBY");
+    first->chip.set_datetime({0x24, 0x05, 0x17, 0x05, 0x10, 0x30, 0x15});
+    program.frame(KEY_SELECT);
+    program.frame();
+    ASSERT_EQ(check_val, 0x40);
+    first.reset();
+    Cartridge second("POKEMON SAPP", Port::Cold);
+    second.chip.power_on_after_battery_change();
+    program.tap(KEY_START);
+    EXPECT_EQ(shown(program.screen()[1]), " Clock updated.");
+    ASSERT_EQ(second.datetime_writes().size(), 1u);
+    EXPECT_EQ(second.datetime_writes()[0], (std::vector<u8>{0x24, 0x05, 0x17, 0x05, 0x10, 0x30, 0x15}));
+    EXPECT_EQ(second.chip.status(), 0x42);
 }
 
 // With the project's chip (no filtered answers) the next START shows what

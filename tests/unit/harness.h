@@ -17,7 +17,7 @@
 
 #include "cart_clock.h"
 #include "clock_chip_model.h"
-#include "host_platform.h"
+#include "host_harness.h"
 #include "platform/console.h"
 #include "platform/input.h"
 

@@ -24,10 +24,11 @@ bool shows_power_warning(const Screen &s)
     return s[7].rfind(" Power flag raised!", 0) == 0;
 }
 
-// A refresh is one rtc_enable and one rtc_get: 85 + 374 writes, 8 + 56 reads.
+// A refresh is one rtc_enable and one rtc_get: 86 + 374 writes, 8 + 56 reads.
+constexpr size_t READ_ACCESSES = 86 + 8 + 374 + 56;
 bool is_refresh(const FrameRecord &f)
 {
-    return f.gpio.size() == 85 + 8 + 374 + 56 && f.title_reads.size() == 12;
+    return f.gpio.size() == READ_ACCESSES && f.title_reads.size() == 12;
 }
 
 TEST_F(MainStateTest, StartUpSetsUpThePlatformThenShowsTheStartScreen)
@@ -122,7 +123,7 @@ TEST_F(MainStateTest, SelectBeforeAnyStartOpensTheEditor)
     EXPECT_TRUE(select.gpio.empty());
     const FrameRecord first_edit = program.frame();
     EXPECT_TRUE(is_edit_screen(first_edit.screen));
-    EXPECT_EQ(first_edit.gpio.size(), 85u + 8u + 374u + 56u) << "the editor loads the clock";
+    EXPECT_EQ(first_edit.gpio.size(), READ_ACCESSES) << "the editor loads the clock";
     const EditView v = read_edit_screen(first_edit.screen);
     EXPECT_EQ(v.day, 15);
     EXPECT_EQ(v.month, 3);
@@ -149,17 +150,17 @@ TEST_F(MainStateTest, SelectUnderThePowerFlagDoesNothing)
     EXPECT_TRUE(is_edit_screen(program.screen()));
 }
 
-// The power-on behaviour seen from the front end: on a freshly powered port
-// the first refresh reads status 0xFF and warns; the second one works.
-TEST_F(MainStateTest, FirstRefreshAfterPowerOnWarns)
+// On a freshly powered port the very first refresh reads the clock.
+TEST_F(MainStateTest, FirstRefreshAfterPowerOnShowsTheClock)
 {
     Cartridge cart("POKEMON SAPP", Port::Cold);
     cart.chip.set_status(0x40);
+    cart.chip.set_datetime({0x24, 0x12, 0x31, 0x06, 0x10, 0x59, 0x58});
     Program program;
     program.frame();
-    EXPECT_TRUE(shows_power_warning(program.tap(KEY_START).screen));
-    EXPECT_EQ(check_val, 0xFF);
-    EXPECT_FALSE(shows_power_warning(program.tap(KEY_START).screen));
+    const Screen first = program.tap(KEY_START).screen;
+    EXPECT_FALSE(shows_power_warning(first));
+    EXPECT_EQ(shown(first[8]), "   31/12/2024  wkday:  6");
     EXPECT_EQ(check_val, 0x40);
 }
 
@@ -179,27 +180,27 @@ TEST_F(MainStateTest, StartAfterSaveOrCancelRefreshesFully)
         EXPECT_TRUE(is_information_screen(refresh.screen)) << "leaving with " << leave;
         program.frame(KEY_SELECT);
         const FrameRecord reopened = program.frame();
-        EXPECT_EQ(reopened.gpio.size(), 85u + 8u + 374u + 56u)
+        EXPECT_EQ(reopened.gpio.size(), READ_ACCESSES)
             << "leaving with " << leave << ": the editor must load again";
     }
 }
 
-// A save does not refresh check_val: after a save, SELECT tests the status
-// byte of the editor's own load. On a fresh port that load read 0xFF, so
-// SELECT on "Clock updated." does nothing until a START.
-TEST_F(MainStateTest, SelectAfterASaveTestsTheStatusOfTheLastLoad)
+// After a save, SELECT tests the status byte that the save read back: a
+// slot without a clock reads 0xFF there (the power flag), so SELECT on the
+// result screen does nothing until a START.
+TEST_F(MainStateTest, SelectAfterASaveTestsTheStatusReadBack)
 {
-    Cartridge cart("POKEMON RUBY", Port::Cold);
     Program program;
     program.frame();
     program.tap(KEY_SELECT);  // no START yet: check_val is 0
     EXPECT_TRUE(is_edit_screen(program.screen()));
-    EXPECT_EQ(check_val, 0xFF) << "the editor's load was the first transfer";
-    program.tap(KEY_START);  // save
-    EXPECT_EQ(program.screen()[1].substr(0, 15), " Clock updated.");
+    program.tap(KEY_START);  // save into an empty slot
+    EXPECT_EQ(program.screen()[1].substr(0, 19), " Clock NOT updated.");
     EXPECT_EQ(check_val, 0xFF);
     program.tap(KEY_SELECT);
     EXPECT_FALSE(is_edit_screen(program.frame().screen));
+
+    Cartridge cart;
     program.tap(KEY_START);
     program.tap(KEY_SELECT);
     EXPECT_TRUE(is_edit_screen(program.screen()));

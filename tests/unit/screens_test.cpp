@@ -119,6 +119,37 @@ TEST_F(ScreensTest, InformationScreenDecodingCases)
     }
 }
 
+// With bit 6 of the status clear the clock counts in 12-hour mode: the hour
+// byte holds 00..11 and the PM flag (bit 7), and shows as 0..23. In 24-hour
+// mode bit 7 is only a flag and the hour shows as its digits.
+TEST_F(ScreensTest, HourInTwelveAndTwentyFourHourMode)
+{
+    struct Case {
+        u8 status, hour;
+        const char *time_line;
+    };
+    const Case cases[] = {
+        {0x00, 0x89, "   21:30:00"},  // 9 pm
+        {0x02, 0x80, "   12:30:00"},  // noon is 00 with the flag
+        {0x00, 0x00, "   00:30:00"},  // midnight
+        {0x2A, 0x11, "   11:30:00"},
+        {0x00, 0x91, "   23:30:00"},
+        {0x00, 0xC9, "   21:30:00"},  // bit 6 is not a digit
+        {0x40, 0x89, "   09:30:00"},  // 24-hour mode: the flag does not count
+        {0x40, 0x92, "   12:30:00"},
+    };
+    Cartridge cart;
+    Program program;
+    program.frame();
+    for (const Case &c : cases) {
+        cart.answer_status(c.status);
+        cart.answer_datetime({0x24, 0x05, 0x17, 0x05, c.hour, 0x30, 0x00});
+        const Screen s = program.tap(KEY_START).screen;
+        EXPECT_EQ(shown(s[8]), "   17/05/2024  wkday:  5") << "status " << (int)c.status;
+        EXPECT_EQ(shown(s[10]), c.time_line) << "status " << (int)c.status << " hour " << (int)c.hour;
+    }
+}
+
 TEST_F(ScreensTest, StatusFlagsEachHaveTheirPlace)
 {
     struct Case {
@@ -363,6 +394,73 @@ TEST_F(ScreensTest, ClockUpdated)
 |                              |
 |                              |
 |                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
++------------------------------+
+)"));
+}
+
+// A save that the clock did not keep: the screen says so and shows what the
+// clock reads back, decoded as on the information screen.
+TEST_F(ScreensTest, ClockNotUpdatedShowsTheReadBack)
+{
+    Cartridge cart;
+    cart.answer_status(0x40);
+    cart.answer_datetime({0x24, 0x12, 0x31, 0x02, 0x23, 0x59, 0x58});
+    Program program;
+    program.frame(KEY_SELECT);
+    program.tap(KEY_DOWN);  // day 30: the chip's answer stays 31
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Clock NOT updated.           |
+| Press START to continue.     |
+|                              |
+| It reads back:               |
+|   31/12/2024  23:59:58       |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
++------------------------------+
+)"));
+}
+
+TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
+{
+    Program program;  // an empty slot: every bit reads 1
+    program.frame(KEY_SELECT);
+    program.frame();
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Clock NOT updated.           |
+| Press START to continue.     |
+|                              |
+| It reads back:               |
+|   Power flag raised!         |
 |                              |
 |                              |
 |                              |

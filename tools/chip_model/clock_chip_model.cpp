@@ -77,6 +77,13 @@ DateTime datetime_at(int64_t seconds, int weekday)
 
 ClockChipModel::ClockChipModel() = default;
 
+void ClockChipModel::power_on_after_battery_change()
+{
+    status_ = STATUS_BATTERY_CHANGED;
+    set_datetime(DateTime{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00});
+    stopped_ = false;
+}
+
 void ClockChipModel::set_time_source(TimeSource source)
 {
     const int64_t seconds = seconds_since_2000();
@@ -92,23 +99,30 @@ int64_t ClockChipModel::now_ms() const
     return time_source_ ? time_source_() : manual_ms_;
 }
 
+int64_t ClockChipModel::elapsed_ms() const
+{
+    return stopped_ ? 0 : now_ms() - set_at_ms_;
+}
+
 int64_t ClockChipModel::seconds_since_2000() const
 {
-    const int64_t elapsed = now_ms() - set_at_ms_;
+    const int64_t elapsed = elapsed_ms();
     const int64_t seconds = set_seconds_ + (elapsed > 0 ? elapsed / 1000 : 0);
     return seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);  // 2099 rolls over to 2000
 }
 
 ClockChipModel::Count ClockChipModel::count() const
 {
-    const int64_t elapsed = now_ms() - set_at_ms_;
+    const int64_t elapsed = elapsed_ms();
     const int64_t whole = elapsed > 0 ? elapsed / 1000 : 0;
     const int64_t seconds = set_seconds_ + whole;
     const int64_t days_passed = seconds / SECONDS_PER_DAY - set_seconds_ / SECONDS_PER_DAY;
     Count c;
     c.seconds = seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);
     c.weekday = (int)(((set_weekday_ + days_passed) % 7 + 7) % 7);
-    c.at_ms = set_at_ms_ + whole * 1000;
+    // A stopped count restarts from a whole second when it runs again; taken
+    // as running from now.
+    c.at_ms = stopped_ ? now_ms() : set_at_ms_ + whole * 1000;
     return c;
 }
 
@@ -118,6 +132,7 @@ void ClockChipModel::set_count(const Count &count)
     set_weekday_ = count.weekday;
     set_at_ms_ = count.at_ms;
     bad_second_ = -1;  // a count always names a valid second
+    stopped_ = false;
 }
 
 DateTime ClockChipModel::datetime() const
@@ -125,7 +140,7 @@ DateTime ClockChipModel::datetime() const
     const int64_t seconds = seconds_since_2000();
     // Days counted on the time before it wraps at 2099, so that the weekday
     // moves on by one at the turn of the century as on any other midnight.
-    const int64_t elapsed = now_ms() - set_at_ms_;
+    const int64_t elapsed = elapsed_ms();
     const int64_t unwrapped = set_seconds_ + (elapsed > 0 ? elapsed / 1000 : 0);
     const int64_t days_passed = unwrapped / SECONDS_PER_DAY - set_seconds_ / SECONDS_PER_DAY;
     const int weekday = (int)(((set_weekday_ + days_passed) % 7 + 7) % 7);
@@ -227,6 +242,12 @@ void ClockChipModel::end_transfer()
 {
     active_ = false;
     driving_ = false;
+    if (stopped_) {
+        // The divider starts again from its reset: the next second is a
+        // whole second away.
+        stopped_ = false;
+        set_at_ms_ = now_ms();
+    }
 }
 
 Transfer *ClockChipModel::current()
@@ -347,6 +368,7 @@ void ClockChipModel::byte_received(uint8_t byte)
             for (size_t i = 0; i < 7; ++i)
                 d[i] = t.received[i];
             set_datetime(d);
+            stopped_ = true;
         }
         break;
     case CMD_TIME_WRITE:
@@ -356,6 +378,7 @@ void ClockChipModel::byte_received(uint8_t byte)
             d[5] = t.received[1];
             d[6] = t.received[2];
             set_datetime(d);
+            stopped_ = true;
         }
         break;
     default:

@@ -31,6 +31,9 @@ enum : uint8_t {
     STATUS_INTME = 0x08,
     STATUS_INTFE = 0x02,
     STATUS_WRITABLE = 0x6A,  // bits a status write may set
+    // What the status reads after the battery is replaced (or shorted): the
+    // power flag, 12-hour mode and IntFE.
+    STATUS_BATTERY_CHANGED = 0x82,
     HOUR_PM = 0x80,          // in the hour byte
 };
 
@@ -65,6 +68,12 @@ public:
 
     ClockChipModel();
 
+    // The chip as it powers up after a battery change: status 0x82 (so in
+    // 12-hour mode), the clock at 2000-01-01 00:00:00, weekday 0, running.
+    // The documentation gives the status only; the date is the model's
+    // choice, the one a reset command gives.
+    void power_on_after_battery_change();
+
     // ---- the wire ----
     void set_pins(bool sck, bool sio, bool cs);
     // Whether the chip drives SIO now, and the level it drives.
@@ -76,8 +85,12 @@ public:
     void set_status(uint8_t status) { status_ = status; }
     // The current date and time, as a date-time read would send it now.
     DateTime datetime() const;
-    // Sets the clock as a date-time write would (invalid values corrected).
+    // Sets the clock as a date-time write would (invalid values corrected),
+    // running from now. A write over the wire also stops the count until
+    // chip select next goes low; this call does not.
     void set_datetime(const DateTime &bcd);
+    // Whether a date-time or time write has stopped the count.
+    bool count_stopped() const { return stopped_; }
     // Seconds since 2000-01-01 00:00:00 of the current time, and its weekday.
     int64_t seconds_since_2000() const;
 
@@ -112,6 +125,9 @@ private:
     void command_complete();
     void byte_received(uint8_t byte);
     int64_t now_ms() const;
+    // Time-source milliseconds the count has run since it was set (0 while
+    // a write keeps it stopped).
+    int64_t elapsed_ms() const;
 
     // Pin levels as last seen.
     bool sck_ = false, sio_ = false, cs_ = false;
@@ -134,6 +150,7 @@ private:
     int64_t set_at_ms_ = 0;
     int set_weekday_ = 6;  // 2000-01-01 was a Saturday, 0 = Sunday
     int bad_second_ = -1;  // an invalid second written, shown until the next carry
+    bool stopped_ = false;  // by a write, until chip select falls
     int64_t manual_ms_ = 0;
     TimeSource time_source_;
     ReplyFilter filter_;

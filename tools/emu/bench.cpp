@@ -1,14 +1,18 @@
-// kestrin-bench: the frame budget of Kestrin's real image, measured in mGBA.
+// kestrin-bench: the frame budget of Kestrin's real image, in console cycles.
 //
-// For each kind of frame, the CPU cycles from the start of the frame's work
-// (the start of the vertical blank that ends the previous wait) to the
-// program's next VBlankIntrWait, against the vertical blank and the frame;
-// for each clock operation, its cycles on the bus against the least its
-// accesses can take; and the image size. With --elf and --profile, where the
-// cycles of the heavy frames go, function by function.
+// The image runs in mGBA through the emulator tool, which charges every CPU
+// access to the cartridge GPIO port what a console's cartridge bus takes.
+// For each kind of frame, the cycles from the start of the frame's work (the
+// start of the vertical blank that ends the previous wait) to the program's
+// next VBlankIntrWait, against the limit on a frame's work and the targets;
+// the heaviest frames that hostile cartridges make; each clock
+// transfer of those frames on the bus, against the least its accesses can
+// take; and the image size. With --elf and --profile, where the cycles of
+// the heavy frames go, function by function, traced in the same run.
 #include <elf.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,10 +26,11 @@
 namespace {
 
 constexpr uint16_t KEY_SELECT = 1 << 2, KEY_START = 1 << 3, KEY_RIGHT = 1 << 4, KEY_UP = 1 << 6;
-// The cartridge bus at the power-on wait states: a 16-bit access takes 5
-// cycles (1 + 4 wait states).
+// The cartridge bus at the power-on wait states, which the program keeps: a
+// 16-bit access takes 5 cycles (1 + 4 wait states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
-constexpr uint64_t GOAL_CYCLES = emu::VBLANK_CYCLES / 4;  // 20,944
+// No frame's work may take more than a quarter of the vertical blank.
+constexpr uint64_t FRAME_WORK_LIMIT = emu::VBLANK_CYCLES / 4;  // 20,944
 constexpr uint64_t BIOS_END = 0x4000;
 constexpr uint64_t MULTIBOOT_MAX = 256 * 1024;
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
@@ -113,62 +118,187 @@ std::string function_at(const std::vector<Symbol> &symbols, uint32_t address)
 
 // ---- measuring ----
 
-struct Row {
-    std::string kind;
-    uint64_t busy;
-    bool waited;
+// What each kind of frame should take at most.
+struct Target {
+    const char *frames;
+    uint64_t cycles;
+};
+enum TargetIndex { NO_TARGET = -1, EDITOR_REDRAW, REFRESH, SAVE, START_UP };
+const Target TARGETS[] = {
+    {"editor redraw", 4000},
+    {"refresh", 10000},
+    {"save", 14000},
+    {"start-up", 10000},
 };
 
+using Profile = std::map<std::string, uint64_t>;  // cycles by function
+
+struct Row {
+    std::string kind;
+    int target = NO_TARGET;
+    uint64_t busy = 0;
+    bool waited = false;
+    std::vector<emu::BusAccess> accesses;
+    bool profiled = false;
+    Profile profile;
+};
+
+// One session of the image, frame by frame. A profiled frame is traced
+// instruction by instruction, in the same run as the rest.
 class Bench {
 public:
-    Bench(const std::string &image, const std::string &font, const emu::Cartridge &cart)
-        : session_(image, cart, font)
+    Bench(const std::string &image, const std::string &font, const emu::Cartridge &cart,
+          const std::vector<Symbol> *symbols)
+        : session_(image, cart, font), symbols_(symbols)
     {
     }
 
-    // One frame with these keys held.
-    Row measure(const std::string &kind, uint16_t keys)
+    // Start-up runs from the reset to the program's first wait, over as many
+    // frames as it takes.
+    Row start_up(const std::string &kind, int target, bool profiled)
     {
-        session_.clear_gpio_accesses();
-        session_.run_frame(keys);
-        accesses_ = session_.gpio_accesses();
-        return Row{kind, session_.last_frame_busy_cycles(), session_.last_frame_waited()};
+        Row r = begin(kind, target, profiled);
+        do
+            run(0, r);
+        while (!session_.last_frame_waited() && session_.frames() < MAX_START_UP_FRAMES);
+        return end(r);
     }
-    // A frame with no key, so that the same key can go down again.
-    void release() { session_.run_frame(0); }
-    // The largest of several idle frames.
-    Row measure_idle(const std::string &kind, int frames)
+    // One frame with these keys held.
+    Row frame(const std::string &kind, uint16_t keys, int target = NO_TARGET, bool profiled = false)
     {
-        Row worst{kind, 0, true};
-        for (int i = 0; i < frames; ++i) {
-            Row r = measure(kind, 0);
+        Row r = begin(kind, target, profiled);
+        run(keys, r);
+        return end(r);
+    }
+    // The largest of several frames with no key.
+    Row idle(const std::string &kind, int frames, int target = NO_TARGET, bool profiled = false)
+    {
+        Row worst = frame(kind, 0, target, profiled);
+        for (int i = 1; i < frames; ++i) {
+            Row r = frame(kind, 0, target, profiled);
             if (r.busy > worst.busy)
-                worst = r;
+                worst = std::move(r);
         }
         return worst;
     }
-    const std::vector<emu::BusAccess> &accesses() const { return accesses_; }
+    // A frame with no key, so that the same key can go down again.
+    void release() { session_.run_frame(0); }
     emu::Session &session() { return session_; }
 
 private:
+    Row begin(const std::string &kind, int target, bool profiled)
+    {
+        session_.clear_gpio_accesses();
+        Row r;
+        r.kind = kind;
+        r.target = target;
+        r.profiled = profiled && symbols_;
+        return r;
+    }
+    void run(uint16_t keys, Row &r)
+    {
+        if (!r.profiled) {
+            session_.run_frame(keys);
+            return;
+        }
+        session_.run_frame_traced(keys, [&](uint32_t address, uint64_t cycles) {
+            r.profile[function_at(*symbols_, address)] += cycles;
+        });
+    }
+    Row end(Row &r)
+    {
+        r.busy = session_.last_frame_busy_cycles();
+        r.waited = session_.last_frame_waited();
+        r.accesses = session_.gpio_accesses();
+        return std::move(r);
+    }
+
     emu::Session session_;
-    std::vector<emu::BusAccess> accesses_;
+    const std::vector<Symbol> *symbols_;
 };
 
-struct ClockOp {
-    std::string name;
-    size_t writes = 0, reads = 0;
-    uint64_t span = 0;  // cycles from the op's first GPIO access to its last
-};
-
-ClockOp clock_op(const std::string &name, const std::vector<emu::BusAccess> &accesses,
-                 const emu::BusTransfer &t)
+// The frames of a tour through every screen, in the order a user meets them.
+std::vector<Row> tour(const std::string &image, const std::string &font, const emu::Cartridge &cart,
+                      const std::vector<Symbol> *symbols)
 {
-    ClockOp op{name};
-    for (size_t i = t.first_access; i <= t.last_access; ++i)
-        (accesses[i].write ? op.writes : op.reads)++;
-    op.span = accesses[t.last_access].cycle - accesses[t.first_access].cycle;
-    return op;
+    Bench b(image, font, cart, symbols);
+    std::vector<Row> rows;
+    rows.push_back(b.start_up("start-up (once: reset to the first wait)", START_UP, true));
+    b.release();  // the first frame after start-up may still show part of the old picture
+    rows.push_back(b.idle("idle, main state", 10));
+    rows.push_back(b.frame("refresh, first after insertion", KEY_START, REFRESH));
+    b.release();
+    rows.push_back(b.frame("refresh (information screen)", KEY_START, REFRESH, true));
+    rows.push_back(b.idle("idle, information screen standing", 10));
+    // SELECT in the main state only switches the state; the editor's first
+    // frame is the next one.
+    rows.push_back(b.frame("main state SELECT (enters the editor)", KEY_SELECT));
+    rows.push_back(b.frame("editor load (its first frame: load and redraw)", 0, NO_TARGET, true));
+    rows.push_back(b.idle("editor redraw", 10, EDITOR_REDRAW, true));
+    rows.push_back(b.frame("editor redraw and UP", KEY_UP, EDITOR_REDRAW));
+    rows.push_back(b.frame("editor redraw and RIGHT", KEY_RIGHT, EDITOR_REDRAW));
+    rows.push_back(b.frame("save (START: status, write, read-back, result)", KEY_START, SAVE, true));
+    b.release();
+    b.frame("main state SELECT", KEY_SELECT);
+    rows.push_back(b.frame("editor reopened without a load (first frame)", 0, EDITOR_REDRAW));
+    rows.push_back(b.frame("cancel (SELECT: redraw, start screen)", KEY_SELECT));
+    return rows;
+}
+
+// Cartridges that make the heaviest frames: titles whose line feeds push the
+// screen's lines down until it scrolls (bytes 10 to 13 each start a new
+// line), both refreshes of each; and a clock that reads day 0, which the
+// editor reads again every frame, so that START there reloads and saves in
+// one frame.
+std::vector<Row> hostile_frames(const std::string &image, const std::string &font, emu::Cartridge cart)
+{
+    struct Title {
+        const char *name;
+        std::array<uint8_t, 12> bytes;
+    };
+    const Title titles[] = {
+        {"4 line-feed bytes", {'A', 'B', 10, 'C', 'D', 11, 'E', 'F', 12, 'G', 'H', 13}},
+        {"12 line feeds", {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
+    };
+    std::vector<Row> rows;
+    for (const Title &t : titles) {
+        emu::Cartridge c = cart;
+        c.title = t.bytes;
+        Bench b(image, font, c, nullptr);
+        b.start_up("", NO_TARGET, false);
+        b.release();
+        rows.push_back(b.frame(std::string("title of ") + t.name + ": first refresh", KEY_START));
+        b.release();
+        rows.push_back(b.frame(std::string("title of ") + t.name + ": refresh", KEY_START));
+    }
+
+    Bench b(image, font, cart, nullptr);
+    b.session().project_chip()->set_reply_filter([](uint8_t command, std::vector<uint8_t> &reply) {
+        if (command == chip_model::CMD_DATETIME_READ && reply.size() == chip_model::DateTime().size())
+            reply[2] = 0;  // the day
+    });
+    b.start_up("", NO_TARGET, false);
+    for (const uint16_t keys : {KEY_START, KEY_START, KEY_SELECT}) {
+        b.release();
+        b.frame("", keys);
+    }
+    b.frame("", 0);  // the editor's first frame
+    rows.push_back(b.frame("clock reading day 0: editor START (reload, save)", KEY_START));
+    return rows;
+}
+
+const char *command_name(uint8_t command)
+{
+    switch (command) {
+    case chip_model::CMD_RESET: return "reset";
+    case chip_model::CMD_STATUS_WRITE: return "status write";
+    case chip_model::CMD_STATUS_READ: return "status read";
+    case chip_model::CMD_DATETIME_WRITE: return "date-time write";
+    case chip_model::CMD_DATETIME_READ: return "date-time read";
+    case chip_model::CMD_TIME_WRITE: return "time write";
+    case chip_model::CMD_TIME_READ: return "time read";
+    default: return nullptr;
+    }
 }
 
 // Typical gaps on the bus: between the clock-low writes of one bit cell, and
@@ -192,52 +322,105 @@ void bus_gaps(const std::vector<emu::BusAccess> &a, uint64_t &write_gap, uint64_
     read_gap = median(reads);
 }
 
-void profile(const std::string &image, const std::string &font, const emu::Cartridge &cart,
-             const std::vector<Symbol> &symbols)
+// ---- reporting ----
+
+void print_rows(const char *heading, const std::vector<Row> &rows)
 {
-    struct Step {
-        const char *kind;  // null: a frame with no key, not shown
-        uint16_t keys;
-    };
-    // The heavy frames of the table's tour, traced instruction by instruction.
-    const Step steps[] = {
-        {nullptr, KEY_START}, {nullptr, 0},  // the first refresh after power-on
-        {"refresh", KEY_START},
-        {nullptr, 0},
-        {nullptr, KEY_SELECT},  // into the editor
-        {"editor load", 0},
-        {"editor redraw", 0},
-        {"save", KEY_START},
-    };
-    emu::Session s(image, cart, font);
-    auto show = [&](const char *kind, const std::map<std::string, uint64_t> &by_function, uint64_t total) {
-        std::vector<std::pair<uint64_t, std::string>> top;
-        for (const auto &[name, cycles] : by_function)
-            top.emplace_back(cycles, name);
-        std::sort(top.rbegin(), top.rend());
-        std::printf("\n%s: %s cycles of work\n", kind, thousands(total).c_str());
-        for (size_t i = 0; i < top.size() && i < 8; ++i)
-            std::printf("  %8s  %5.1f%%  %s\n", thousands(top[i].first).c_str(), 100.0 * top[i].first / total,
-                        top[i].second.c_str());
-    };
-    std::map<std::string, uint64_t> by_function;
-    uint64_t total = 0;
-    auto tally = [&](uint32_t address, uint64_t cycles) {
-        by_function[function_at(symbols, address)] += cycles;
-        total += cycles;
-    };
-    do
-        s.run_frame_traced(0, tally);
-    while (!s.last_frame_waited() && s.frames() < MAX_START_UP_FRAMES);
-    show("start-up (reset to the first wait)", by_function, total);
-    s.run_frame(0);
-    for (const Step &step : steps) {
-        by_function.clear();
-        total = 0;
-        s.run_frame_traced(step.keys, tally);
-        if (step.kind)
-            show(step.kind, by_function, total);
+    std::printf("%-52s %9s %10s %9s\n", heading, "busy", "of vblank", "of frame");
+    for (const Row &r : rows)
+        std::printf("%-52s %9s %9.1f%% %8.1f%%%s\n", r.kind.c_str(), thousands(r.busy).c_str(),
+                    100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME,
+                    r.waited ? "" : "  (no wait within the frame)");
+}
+
+const Row *worst_of(const std::vector<const Row *> &rows)
+{
+    const Row *worst = nullptr;
+    for (const Row *r : rows)
+        if (!worst || r->busy > worst->busy)
+            worst = r;
+    return worst;
+}
+
+void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &hostile_rows)
+{
+    std::vector<const Row *> all;
+    bool in_blank = true;
+    for (const std::vector<Row> *rows : {&tour_rows, &hostile_rows})
+        for (const Row &r : *rows) {
+            all.push_back(&r);
+            in_blank = in_blank && r.waited && r.busy < emu::VBLANK_CYCLES;
+        }
+    const Row *worst = worst_of(all);
+    std::printf("\nmust: no frame's work over a quarter of the vertical blank (%s cycles): %s\n"
+                "  worst: %s, %s cycles; every frame's work ends inside the vertical blank: %s\n",
+                thousands(FRAME_WORK_LIMIT).c_str(), worst->busy <= FRAME_WORK_LIMIT ? "met" : "NOT met",
+                worst->kind.c_str(), thousands(worst->busy).c_str(), in_blank ? "yes" : "NO");
+    std::printf("targets:\n");
+    for (int t = 0; t < (int)(sizeof(TARGETS) / sizeof(TARGETS[0])); ++t) {
+        std::vector<const Row *> of_kind;
+        for (const Row &r : tour_rows)
+            if (r.target == t)
+                of_kind.push_back(&r);
+        const Row *w = worst_of(of_kind);
+        std::printf("  %-14s <= %6s: %s (%s, %s)\n", TARGETS[t].frames, thousands(TARGETS[t].cycles).c_str(),
+                    w->busy <= TARGETS[t].cycles ? "met" : "not met", thousands(w->busy).c_str(),
+                    w->kind.c_str());
     }
+}
+
+void print_transfers(const std::vector<Row> &rows)
+{
+    std::printf("\n%-40s %14s %10s %22s %7s\n", "clock transfer, by frame", "accesses", "cycles",
+                "least (accesses x 5)", "ratio");
+    const Row *with_reads = nullptr;
+    for (const Row &r : rows) {
+        const std::vector<emu::BusTransfer> transfers = emu::decode_transfers(r.accesses);
+        if (transfers.empty())
+            continue;
+        std::printf("%s\n", r.kind.c_str());
+        for (const emu::BusTransfer &t : transfers) {
+            size_t writes = 0, reads = 0;
+            for (size_t i = t.first_access; i <= t.last_access; ++i)
+                (r.accesses[i].write ? writes : reads)++;
+            const uint64_t span = r.accesses[t.last_access].cycle - r.accesses[t.first_access].cycle;
+            const uint64_t least = (writes + reads) * CART_ACCESS_CYCLES;
+            char name[40];
+            if (const char *known = command_name(t.command))
+                std::snprintf(name, sizeof name, "  %s", known);
+            else
+                std::snprintf(name, sizeof name, "  command 0x%02X", t.command);
+            std::printf("%-40s %5zu W %4zu R %10s %22s %6.2fx\n", name, writes, reads, thousands(span).c_str(),
+                        thousands(least).c_str(), (double)span / least);
+            if (reads && !with_reads)
+                with_reads = &r;
+        }
+    }
+    std::printf("(cycles: from the transfer's first GPIO access to its last)\n");
+    if (with_reads) {
+        uint64_t write_gap = 0, read_gap = 0;
+        bus_gaps(with_reads->accesses, write_gap, read_gap);
+        std::printf("on the bus: consecutive clock-low writes %llu cycles apart, a sample read %llu cycles after "
+                    "its clock-high write\n",
+                    (unsigned long long)write_gap, (unsigned long long)read_gap);
+    }
+}
+
+void print_profile(const Row &r)
+{
+    uint64_t traced = 0;
+    std::vector<std::pair<uint64_t, std::string>> top;
+    for (const auto &[name, cycles] : r.profile) {
+        top.emplace_back(cycles, name);
+        traced += cycles;
+    }
+    std::sort(top.rbegin(), top.rend());
+    std::printf("\n%s: %s cycles of work\n", r.kind.c_str(), thousands(r.busy).c_str());
+    if (traced != r.busy)
+        std::printf("  (the trace adds up to %s)\n", thousands(traced).c_str());
+    for (size_t i = 0; i < top.size() && i < 8; ++i)
+        std::printf("  %8s  %5.1f%%  %s\n", thousands(top[i].first).c_str(), 100.0 * top[i].first / traced,
+                    top[i].second.c_str());
 }
 
 }  // namespace
@@ -261,108 +444,44 @@ int main(int argc, char **argv)
         usage();
         return 2;
     }
+    std::vector<Symbol> symbols;
+    if (want_profile) {
+        symbols = read_functions(elf);
+        if (symbols.empty()) {
+            std::fprintf(stderr, "kestrin-bench: --profile needs --elf with a symbol table\n");
+            return 1;
+        }
+    }
 
     emu::Cartridge cart;
     cart.title = emu::make_title("POKEMON EMER");
     cart.datetime = emu::parse_datetime("2024-12-31 23:59:58");
 
     try {
-        Bench b(image, font, cart);
-        std::vector<Row> rows;
-        // Start-up runs from the reset to the program's first wait, over as
-        // many frames as it takes.
-        do
-            b.session().run_frame(0);
-        while (!b.session().last_frame_waited() && b.session().frames() < MAX_START_UP_FRAMES);
-        rows.push_back({"start-up (once: reset to the first wait)", b.session().last_frame_busy_cycles(),
-                        b.session().last_frame_waited()});
-        b.release();  // the first frame after start-up may still show part of the old picture
-        rows.push_back(b.measure_idle("idle, main state", 10));
-        rows.push_back(b.measure("refresh, first after power-on (power warning)", KEY_START));
-        b.release();
-        rows.push_back(b.measure("refresh (information screen)", KEY_START));
-        const std::vector<emu::BusAccess> refresh = b.accesses();
-        rows.push_back(b.measure_idle("idle, information screen standing", 10));
-        // SELECT in the main state only switches the state; the editor's
-        // first frame is the next one.
-        rows.push_back(b.measure("main state SELECT (enters the editor)", KEY_SELECT));
-        rows.push_back(b.measure("editor load (its first frame: load and redraw)", 0));
-        rows.push_back(b.measure_idle("editor redraw", 10));
-        rows.push_back(b.measure("editor redraw and UP", KEY_UP));
-        rows.push_back(b.measure("editor redraw and RIGHT", KEY_RIGHT));
-        rows.push_back(b.measure("save (START: redraw, write, Clock updated.)", KEY_START));
-        const std::vector<emu::BusAccess> save = b.accesses();
-        b.release();
-        b.measure("main state SELECT", KEY_SELECT);
-        rows.push_back(b.measure("editor reopened without a load (first frame)", 0));
-        rows.push_back(b.measure("cancel (SELECT: redraw, start screen)", KEY_SELECT));
+        const std::vector<Row> rows = tour(image, font, cart, want_profile ? &symbols : nullptr);
+        const std::vector<Row> hostile = hostile_frames(image, font, cart);
 
-        std::printf("Kestrin frame budget, measured in mGBA 0.10.1 (cycles of the 2^24 Hz CPU)\n\n");
+        std::printf("Kestrin frame budget in console cycles (2^24 Hz CPU), measured on mGBA 0.10.1: the\n"
+                    "emulator's count, with each GPIO port access charged the cartridge bus's wait states\n"
+                    "(at WAITCNT 0, as the program leaves it: 5 cycles a 16-bit access)\n\n");
         std::ifstream img(image, std::ios::binary | std::ios::ate);
         const uint64_t size = (uint64_t)img.tellg();
         std::printf("image %s: %s bytes (%.1f KiB, %.1f%% of the 256 KiB multiboot limit)\n\n", image.c_str(),
                     thousands(size).c_str(), size / 1024.0, 100.0 * size / MULTIBOOT_MAX);
-
-        std::printf("%-46s %9s %10s %9s\n", "frame", "busy", "of vblank", "of frame");
-        uint64_t worst = 0;
-        std::string worst_kind;
-        bool all_in_blank = true;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const Row &r = rows[i];
-            std::printf("%-46s %9s %9.1f%% %8.1f%%%s\n", r.kind.c_str(), thousands(r.busy).c_str(),
-                        100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME,
-                        r.waited ? "" : "  (no wait within the frame)");
-            if (i == 0)
-                continue;  // start-up is not a frame of the loop
-            if (r.busy > worst) {
-                worst = r.busy;
-                worst_kind = r.kind;
-            }
-            all_in_blank = all_in_blank && r.waited && r.busy < emu::VBLANK_CYCLES;
-        }
-        std::printf("\nvertical blank %s cycles, frame %s cycles; goal for the worst frame: under %s (a quarter "
-                    "of the blank)\n",
-                    thousands(emu::VBLANK_CYCLES).c_str(), thousands(emu::CYCLES_PER_FRAME).c_str(),
-                    thousands(GOAL_CYCLES).c_str());
-        std::printf("worst frame of the loop: %s, %s cycles: %s; every frame's work ends inside the vertical "
-                    "blank: %s\n",
-                    worst_kind.c_str(), thousands(worst).c_str(), worst < GOAL_CYCLES ? "goal met" : "over the goal",
-                    all_in_blank ? "yes" : "NO");
-
-        const std::vector<emu::BusTransfer> reads = emu::decode_transfers(refresh);
-        const std::vector<emu::BusTransfer> writes = emu::decode_transfers(save);
-        if (reads.size() != 2 || writes.size() != 1) {
-            std::fprintf(stderr, "kestrin-bench: expected 2 transfers in a refresh and 1 in a save, saw %zu and %zu\n",
-                         reads.size(), writes.size());
-            return 1;
-        }
-        const ClockOp ops[] = {clock_op("rtc_enable", refresh, reads[0]), clock_op("rtc_get", refresh, reads[1]),
-                               clock_op("rtc_set", save, writes[0])};
-        uint64_t write_gap = 0, read_gap = 0;
-        bus_gaps(refresh, write_gap, read_gap);
-        std::printf("\n%-11s %14s %12s %22s %7s\n", "clock op", "accesses", "cycles", "least (accesses x 5)", "ratio");
-        for (const ClockOp &op : ops) {
-            const uint64_t n = op.writes + op.reads;
-            const uint64_t least = n * CART_ACCESS_CYCLES;
-            std::printf("%-11s %5zu W %4zu R %12s %22s %6.2fx\n", op.name.c_str(), op.writes, op.reads,
-                        thousands(op.span).c_str(), thousands(least).c_str(), (double)op.span / least);
-        }
-        std::printf("(cycles: from the op's first GPIO access to its last, as the emulated bus saw them)\n"
-                    "Emulator quirk: mGBA 0.10.1 charges a write to the GPIO registers 1 cycle (no cartridge wait\n"
-                    "states) and a read 5, so these ops measure shorter than on a console. Here consecutive\n"
-                    "clock-low writes are %llu cycles apart and a sample read comes %llu cycles after its clock-high\n"
-                    "write; on a console each write costs 4 cycles more, so rtc_get would take about %s cycles.\n",
-                    (unsigned long long)write_gap, (unsigned long long)read_gap,
-                    thousands(ops[1].span + 4 * ops[1].writes).c_str());
+        print_rows("frame", rows);
+        std::printf("\n");
+        print_rows("frame of a hostile cartridge", hostile);
+        std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(emu::VBLANK_CYCLES).c_str(),
+                    thousands(emu::CYCLES_PER_FRAME).c_str());
+        print_goals(rows, hostile);
+        print_transfers(rows);
 
         if (want_profile) {
-            const std::vector<Symbol> symbols = read_functions(elf);
-            if (symbols.empty()) {
-                std::fprintf(stderr, "kestrin-bench: --profile needs --elf with a symbol table\n");
-                return 1;
-            }
-            std::printf("\nWhere the cycles go (instruction by instruction, by function of %s):\n", elf.c_str());
-            profile(image, font, cart, symbols);
+            std::printf("\nWhere the cycles go (the same frames, instruction by instruction, by function of %s):\n",
+                        elf.c_str());
+            for (const Row &r : rows)
+                if (r.profiled)
+                    print_profile(r);
         }
     } catch (const emu::SessionError &e) {
         std::fprintf(stderr, "kestrin-bench: %s\n", e.what());

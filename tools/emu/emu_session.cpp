@@ -256,6 +256,7 @@ struct Session::Impl {
     bool waiting = false;
     bool waited_this_frame = false;
     uint64_t last_busy = 0;
+    uint64_t wait_cycle = 0;  // when the program last called VBlankIntrWait
 
     Impl(std::vector<uint8_t> image_bytes, const Cartridge &c, FontDecoder f)
         : cart(c), image(std::move(image_bytes)), font(std::move(f))
@@ -295,6 +296,7 @@ struct Session::Impl {
         if (s->waiting)
             return;
         s->last_busy = cycle - s->work_start;
+        s->wait_cycle = cycle;
         s->waiting = true;
         s->waited_this_frame = true;
     }
@@ -383,12 +385,20 @@ void Session::run_frame_traced(uint16_t keys, const Trace &trace)
     kemu_set_keys(s.core, keys);
     s.waited_this_frame = false;
     const uint32_t frame = kemu_frame_counter(s.core);
+    // The previous frame's run ended a few cycles after this frame's work
+    // began (the end-of-frame callback runs late, in the BIOS's wait): those
+    // cycles count with the first instruction traced.
+    uint64_t lead_in = s.waiting ? 0 : kemu_cycles(s.core) - s.work_start;
     while (kemu_frame_counter(s.core) == frame) {
         const bool busy = !s.waiting;
         const uint64_t before = kemu_cycles(s.core);
         const uint32_t address = kemu_step(s.core);
-        if (busy)
-            trace(address, kemu_cycles(s.core) - before);
+        // The frame's work ends where the wait is called, as in
+        // last_frame_busy_cycles: the call itself is the wait's.
+        if (busy) {
+            trace(address, lead_in + (s.waiting ? s.wait_cycle : kemu_cycles(s.core)) - before);
+            lead_in = 0;
+        }
     }
     ++s.frames;
     if (!s.waited_this_frame)

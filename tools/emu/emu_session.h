@@ -7,6 +7,10 @@
 // mGBA's own clock model behind its GPIO port or the project's chip model
 // attached to the CPU's view of the port. Nothing of the program is built
 // into this library: image, cartridge and chip are parameters.
+//
+// Every cycle count here is a console's: each CPU access to the GPIO port
+// costs what the cartridge bus takes at the WAITCNT in force (mGBA 0.10.1
+// alone charges a port write 1 cycle).
 #pragma once
 
 #include <array>
@@ -67,7 +71,7 @@ std::array<uint8_t, 12> make_title(const std::string &text);
 bool parse_title(const std::string &text, std::array<uint8_t, 12> *title, std::string *error);
 
 struct BusAccess {
-    uint64_t cycle;  // emulator cycles since the reset
+    uint64_t cycle;  // cycles since the reset
     uint32_t address;
     bool write;
     uint16_t value;
@@ -98,7 +102,9 @@ public:
     void run_frames(int count, uint16_t keys = 0);
     // run_frame, one instruction at a time: trace gets the address of each
     // instruction of the frame's work (up to the program's wait) and the
-    // cycles it took. For profiles; much slower than run_frame.
+    // cycles it took, which add up to last_frame_busy_cycles() when the
+    // work began at this frame's start. For profiles; much slower than
+    // run_frame.
     using Trace = std::function<void(uint32_t address, uint64_t cycles)>;
     void run_frame_traced(uint16_t keys, const Trace &trace);
 
@@ -122,7 +128,7 @@ public:
 
     chip_model::ClockChipModel *project_chip();  // null unless Chip::Project
     uint64_t frames() const;
-    uint64_t cycles() const;  // emulator cycles since the reset
+    uint64_t cycles() const;  // cycles since the reset
     // mGBA's clock status register (0 unless Chip::Mgba).
     uint8_t mgba_status() const;
 

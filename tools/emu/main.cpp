@@ -8,6 +8,7 @@
 #include <string>
 
 #include "emu_session.h"
+#include "image_check.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ const char USAGE[] =
     "usage: kestrin-emu --image FILE --font FILE [options]\n"
     "\n"
     "The cartridge in the slot:\n"
-    "  --title TEXT          12-byte header title; C escapes such as \\n \\0 \\e \\xHH (default KESTRIN TEST)\n"
+    "  --title TEXT          12-byte header title; C escapes such as \\n \\0 \\e \\xHH (default KESTRIN TEST);\n"
+    "                        \\x takes at most two hex digits: \\x41BC is A, B, C\n"
     "  --chip KIND           project (the project's chip model, default), mgba (mGBA's clock),\n"
     "                        none (a cartridge without a clock)\n"
     "  --no-cart             an empty slot (open bus)\n"
@@ -68,6 +70,15 @@ constexpr int DEMO_GAP = 30;  // frames between steps, about half a second
 {
     std::cerr << "kestrin-emu: " << message << "\n(kestrin-emu --help for usage)\n";
     std::exit(2);
+}
+
+constexpr int EXIT_CANNOT_RUN = 1;
+
+// A file or directory the run cannot use: one line.
+[[noreturn]] void fail_run(const std::string &message)
+{
+    std::cerr << "kestrin-emu: " << message << "\n";
+    std::exit(EXIT_CANNOT_RUN);
 }
 
 std::array<uint8_t, 12> parse_title(const std::string &text)
@@ -238,8 +249,15 @@ int main(int argc, char **argv)
             last = std::max(last, e.frame + e.duration);
         frames = (long)last + 20;
     }
-    if (!png_dir.empty())
-        std::filesystem::create_directories(png_dir);
+    std::string error;
+    if (!emu::check_image_file(image, &error) || !emu::check_readable_file(font, "font", &error))
+        fail_run(error);
+    if (!png_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(png_dir, ec);
+        if (ec)
+            fail_run("cannot make the directory " + png_dir + " (" + ec.message() + ")");
+    }
 
     try {
         emu::Session session(image, cart, font);
@@ -267,15 +285,17 @@ int main(int argc, char **argv)
             const bool captioned = next_caption < captions.size() && captions[next_caption].first == (uint64_t)f;
             if (captioned || (!demo && changed)) {
                 if (text) {
-                    std::cout << "\n" << (captioned ? captions[next_caption].second : "Frame " + std::to_string(f))
-                              << " (frame " << f << ")\n";
+                    if (captioned)
+                        std::cout << "\n" << captions[next_caption].second << " (frame " << f << ")\n";
+                    else
+                        std::cout << "\nFrame " << f << "\n";
                     print_screen(rows);
                 }
                 if (!png_dir.empty()) {
                     char name[32];
                     std::snprintf(name, sizeof(name), "/frame-%05ld.png", f);
                     if (!session.write_png(png_dir + name))
-                        fail("cannot write " + png_dir + name);
+                        fail_run("cannot write " + png_dir + name);
                 }
                 shown = rows;
             }
@@ -284,9 +304,8 @@ int main(int argc, char **argv)
         }
         if (!png_dir.empty() && text)
             std::cout << "\nScreens written to " << png_dir << "/\n";
-    } catch (const emu::SessionError &e) {
-        std::cerr << "kestrin-emu: " << e.what() << "\n";
-        return 1;
+    } catch (const std::exception &e) {
+        fail_run(e.what());
     }
     return 0;
 }

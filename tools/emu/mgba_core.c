@@ -8,6 +8,7 @@
 #include <mgba/internal/arm/arm.h>
 #include <mgba/internal/arm/isa-inlines.h>
 #include <mgba/internal/gba/gba.h>
+#include <mgba/internal/gba/io.h>
 #include <mgba/internal/gba/overrides.h>
 #include <mgba/internal/gba/video.h>
 #include <mgba-util/vfs.h>
@@ -60,11 +61,49 @@ static struct kemu_core *find_core(struct ARMCore *cpu)
 
 static int g_log_levels = mLOG_FATAL;
 
+/* A program gone astray can make the library log one message hundreds of
+ * thousands of times: the first of each kind (its category and format) is
+ * printed, the rest are counted and the counts printed at exit. */
+#define LOG_KINDS 64
+static struct {
+    int category;
+    const char *format;
+    unsigned long repeats;
+} g_log_kinds[LOG_KINDS];
+static int g_log_kind_count;
+
+static void print_log_repeats(void)
+{
+    for (int i = 0; i < g_log_kind_count; ++i)
+        if (g_log_kinds[i].repeats)
+            fprintf(stderr, "mgba %s: \"%s\" %lu more times\n", mLogCategoryName(g_log_kinds[i].category),
+                    g_log_kinds[i].format, g_log_kinds[i].repeats);
+}
+
+/* Whether a message of this kind was printed before; counts it if so. */
+static bool repeated(int category, const char *format)
+{
+    for (int i = 0; i < g_log_kind_count; ++i) {
+        if (g_log_kinds[i].category == category && g_log_kinds[i].format == format) {
+            ++g_log_kinds[i].repeats;
+            return true;
+        }
+    }
+    if (g_log_kind_count < LOG_KINDS) {
+        if (g_log_kind_count == 0)
+            atexit(print_log_repeats);
+        g_log_kinds[g_log_kind_count].category = category;
+        g_log_kinds[g_log_kind_count].format = format;
+        ++g_log_kind_count;
+    }
+    return false;
+}
+
 static void log_message(struct mLogger *logger, int category, enum mLogLevel level, const char *format,
                         va_list args)
 {
     (void)logger;
-    if (!(level & g_log_levels))
+    if (!(level & g_log_levels) || repeated(category, format))
         return;
     fprintf(stderr, "mgba %s: ", mLogCategoryName(category));
     vfprintf(stderr, format, args);
@@ -99,6 +138,42 @@ static void report(struct kemu_core *k, uint32_t address, unsigned width, bool w
         k->hooks.gpio(k->hooks.context, now(k), address, width, write, value);
 }
 
+/* A store to the cartridge GPIO port costs 1 cycle in mGBA 0.10.1, whatever
+ * WAITCNT says. A console charges the wait states of region 0 (GBATEK,
+ * WAITCNT): the first access takes 1 + 4, 3, 2 or 8 cycles (bits 2-3), a
+ * sequential one 1 + 2 or 1 (bit 4). The bus is 16 bits wide, so a 32-bit
+ * access is a first access and a sequential one. A single load or store
+ * from code in RAM is always a first access. The library's loads already
+ * charge this, at every width; its stores are topped up to it here. */
+enum {
+    WAITCNT_WS0_FIRST_SHIFT = 2,
+    WAITCNT_WS0_SECOND_SHIFT = 4,
+};
+
+static int console_cart_cycles(uint16_t waitcnt, unsigned width)
+{
+    static const int first_wait[4] = {4, 3, 2, 8};
+    static const int second_wait[2] = {2, 1};
+    int cycles = 1 + first_wait[(waitcnt >> WAITCNT_WS0_FIRST_SHIFT) & 3];
+    if (width == 32)
+        cycles += 1 + second_wait[(waitcnt >> WAITCNT_WS0_SECOND_SHIFT) & 1];
+    return cycles;
+}
+
+/* cycles is the instruction's own count (before: its value when the store
+ * began), which the CPU adds to its cycles when the instruction ends: what
+ * is added here moves emulated time. DMA passes none and is left as the
+ * library times it (the program makes no DMA transfer to the port). */
+static void charge_store(struct kemu_core *k, unsigned width, int *cycles, int before)
+{
+    if (!cycles)
+        return;
+    const int charged = *cycles - before;
+    const int console = console_cart_cycles(k->gba->memory.io[REG_WAITCNT >> 1], width);
+    if (charged < console)
+        *cycles += console - charged;
+}
+
 static uint32_t hook_load32(struct ARMCore *cpu, uint32_t address, int *cycles)
 {
     struct kemu_core *k = find_core(cpu);
@@ -129,31 +204,43 @@ static uint32_t hook_load8(struct ARMCore *cpu, uint32_t address, int *cycles)
 static void hook_store32(struct ARMCore *cpu, uint32_t address, int32_t value, int *cycles)
 {
     struct kemu_core *k = find_core(cpu);
-    if (touches_gpio(address & ~3u, 32)) {
+    const bool gpio = touches_gpio(address & ~3u, 32);
+    if (gpio) {
         uint32_t v = (uint32_t)value;
         report(k, address, 32, true, &v);
     }
+    const int before = cycles ? *cycles : 0;
     k->bus.store32(cpu, address, value, cycles);
+    if (gpio)
+        charge_store(k, 32, cycles, before);
 }
 
 static void hook_store16(struct ARMCore *cpu, uint32_t address, int16_t value, int *cycles)
 {
     struct kemu_core *k = find_core(cpu);
-    if (touches_gpio(address & ~1u, 16)) {
+    const bool gpio = touches_gpio(address & ~1u, 16);
+    if (gpio) {
         uint32_t v = (uint16_t)value;
         report(k, address, 16, true, &v);
     }
+    const int before = cycles ? *cycles : 0;
     k->bus.store16(cpu, address, value, cycles);
+    if (gpio)
+        charge_store(k, 16, cycles, before);
 }
 
 static void hook_store8(struct ARMCore *cpu, uint32_t address, int8_t value, int *cycles)
 {
     struct kemu_core *k = find_core(cpu);
-    if (touches_gpio(address, 8)) {
+    const bool gpio = touches_gpio(address, 8);
+    if (gpio) {
         uint32_t v = (uint8_t)value;
         report(k, address, 8, true, &v);
     }
+    const int before = cycles ? *cycles : 0;
     k->bus.store8(cpu, address, value, cycles);
+    if (gpio)
+        charge_store(k, 8, cycles, before);
 }
 
 /* ---- the BIOS wait ---- */

@@ -3,7 +3,11 @@
  *
  * One core: a multiboot image in EWRAM started at its multiboot entry, a
  * cartridge in the slot (or none), and hooks on the CPU's view of the
- * cartridge GPIO port and of the BIOS wait. */
+ * cartridge GPIO port and of the BIOS wait.
+ *
+ * Cycles are a console's: mGBA 0.10.1 charges a store to the GPIO port 1
+ * cycle, and the core charges it the cartridge bus's wait states for the
+ * WAITCNT in force, as a console does (its loads mGBA already charges so). */
 #ifndef KESTRIN_EMU_MGBA_CORE_H
 #define KESTRIN_EMU_MGBA_CORE_H
 
@@ -25,8 +29,8 @@ enum {
 struct kemu_hooks {
     void *context;
     /* Every CPU access that touches KEMU_GPIO_FIRST..KEMU_GPIO_LAST, in
-     * order. width is 8, 16 or 32; cycle is the emulator's, at the start of
-     * the instruction. For a read, *value holds what the emulated bus gave
+     * order. width is 8, 16 or 32; cycle is at the start of the
+     * instruction. For a read, *value holds what the emulated bus gave
      * and may be replaced; the CPU then sees the replacement. */
     void (*gpio)(void *context, uint64_t cycle, uint32_t address, unsigned width, bool write,
                  uint32_t *value);

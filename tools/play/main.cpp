@@ -10,9 +10,11 @@
 
 #include "emu_session.h"
 #include "frame_pacer.h"
+#include "image_check.h"
 #include "keys.h"
 #include "options.h"
 #include "sdl_window.h"
+#include "state_file.h"
 #include "terminal.h"
 #include "virtual_cart.h"
 
@@ -32,16 +34,6 @@ constexpr int READ_CHUNK = 256;
 void say(const std::string &line)
 {
     std::fprintf(stderr, "kestrin-play: %s\n", line.c_str());
-}
-
-bool display_named()
-{
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char *v = std::getenv(name);
-        if (v && v[0])
-            return true;
-    }
-    return false;
 }
 
 std::string status_line(const VirtualCart &cart, bool no_cart)
@@ -66,6 +58,13 @@ int run_terminal(emu::Session &session, VirtualCart &cart, bool no_cart)
     play::HeldKeys held;
     play::FramePacer pacer;
     int esc_frames = 0;
+    auto fit_screen = [&] {
+        int columns = 0, lines = 0;
+        if (terminal.size(&columns, &lines))
+            screen.set_size(columns, lines);
+        screen.force_repaint();
+    };
+    fit_screen();
     pacer.start();
     for (;;) {
         char buf[READ_CHUNK];
@@ -94,7 +93,7 @@ int run_terminal(emu::Session &session, VirtualCart &cart, bool no_cart)
         cart.after_frame(session);
 
         if (play::RawTerminal::take_resized())
-            screen.force_repaint();
+            fit_screen();
         const std::string out = screen.update(session.screen_text(), status_line(cart, no_cart));
         if (!out.empty())
             terminal.write_text(out);
@@ -110,10 +109,16 @@ int run_window(play::SdlWindow &window, emu::Session &session, VirtualCart &cart
     play::FramePacer pacer;
     pacer.start();
     uint16_t keys = 0;
+    std::string shown = cart.message();
     while (window.poll(&keys)) {
         session.run_frame(keys);
         cart.after_frame(session);
-        window.present(session.pixels());
+        if (cart.message() != shown) {  // a save failed, or went through again
+            shown = cart.message();
+            if (!shown.empty())
+                say(shown);
+        }
+        window.show(session.pixels());
         pacer.wait_next_frame();
     }
     return EXIT_SUCCESS;
@@ -134,26 +139,44 @@ int main(int argc, char **argv)
         return EXIT_SUCCESS;
     }
 
-    VirtualCart cart(options, play::wall_ms());
-    if (!cart.message().empty())
-        say(cart.message());
-
+    // Everything that can refuse the run comes before the state file is
+    // touched: a run that does not start leaves it as it was.
     std::unique_ptr<play::SdlWindow> window;
     if (options.display == play::Display::Window ||
-        (options.display == play::Display::Auto && display_named())) {
+        (options.display == play::Display::Auto && play::display_named())) {
         window = std::make_unique<play::SdlWindow>();
         if (!window->open(&error)) {
             if (options.display == play::Display::Window) {
                 say(error);
-                return EXIT_FAILURE;
+                return EXIT_NOWHERE_TO_SHOW;
             }
             window.reset();
+            if (isatty(STDIN_FILENO))
+                say(error + "; using this terminal");
         }
     }
     if (!window && !isatty(STDIN_FILENO)) {
-        say("no display for a window, and standard input is not a terminal");
+        say(options.display == play::Display::Terminal
+                ? "--terminal: standard input is not a terminal"
+                : "no display for a window, and standard input is not a terminal");
         return EXIT_NOWHERE_TO_SHOW;
     }
+    if (!emu::check_image_file(options.image_path, &error) ||
+        !emu::check_readable_file(options.font_path, "font", &error)) {
+        say(error);
+        return EXIT_FAILURE;
+    }
+    if (options.state_path.empty())
+        options.state_path = play::default_state_path();
+    play::StateLock lock;
+    if (!options.no_cart && !lock.take(options.state_path, &error)) {
+        say(error);
+        return EXIT_FAILURE;
+    }
+
+    VirtualCart cart(options, play::wall_ms());
+    if (!cart.message().empty())
+        say(cart.message());
 
     emu::show_emulator_warnings(false);
     std::unique_ptr<emu::Session> session;
@@ -165,11 +188,13 @@ int main(int argc, char **argv)
     }
     cart.attach(*session);
 
-    const std::string before = cart.message();
     const int rc = window ? run_window(*window, *session, cart)
                           : run_terminal(*session, cart, options.no_cart);
     cart.save_now(*session);
-    if (cart.message() != before)
-        say(cart.message());
+    // Said again at the end, where it is not lost among the screens.
+    if (!cart.not_kept().empty()) {
+        say("the clock was not kept: " + cart.not_kept());
+        return EXIT_FAILURE;
+    }
     return rc;
 }

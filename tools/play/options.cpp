@@ -115,11 +115,14 @@ std::string usage_text()
            "keeps time between runs.\n"
            "\n"
            "  --title TEXT         cartridge title, up to 12 bytes; C escapes allowed\n"
-           "                       (\\x00 \\n \\\\ ...); shorter titles are padded with 0\n"
+           "                       (\\x00 \\n \\\\ ...); shorter titles are padded with 0;\n"
+           "                       \\x takes at most two hex digits (\\x41BC is A, B, C)\n"
            "  --datetime 'YYYY-MM-DD HH:MM:SS [W]'\n"
            "                       set the cartridge clock (weekday W 0-6; default:\n"
            "                       that of the date, 0 = Sunday)\n"
-           "  --dead-battery       the clock reports a power failure (power flag set)\n"
+           "  --dead-battery       the clock as after a battery change: status 0x82\n"
+           "                       (power flag, 12-hour mode), 2000-01-01 00:00:00\n"
+           "  --12-hour            a working clock in 12-hour mode\n"
            "  --chip project|mgba  the clock chip model on the bus (default: project;\n"
            "                       mgba's starts from the kept clock and ignores writes)\n"
            "  --no-cart            an empty cartridge slot\n"
@@ -128,13 +131,20 @@ std::string usage_text()
            "                       ~/.local/share/kestrin/cart.state)\n"
            "  --terminal           draw in this terminal\n"
            "  --window             open a window (needs a display)\n"
-           "  --image FILE         the program image (default: " KESTRIN_PLAY_IMAGE ")\n"
-           "  --font FILE          the console font (default: " KESTRIN_PLAY_FONT ")\n"
+           "  --image FILE         the program image (default: the one this build made,\n"
+           "                       build/kestrin.mb.gba in its tree)\n"
+           "  --font FILE          the console font (default: the one this build made,\n"
+           "                       build/host/kestrin-font.bin in its tree)\n"
            "  --help               this text\n"
            "\n"
            "Keys: arrows = pad, Enter = START, Backspace or Tab = SELECT,\n"
            "X = A, Z = B, A = L, S = R, Esc or Ctrl-C = quit.\n"
-           "Options given are kept in the state file for the next run.\n";
+           "Options given are kept in the state file for the next run. The file is\n"
+           "locked for the run (FILE.lock): a second player on it refuses to start.\n"
+           "\n"
+           "Exit status: 0; 1 when the clock could not be kept or the run could not\n"
+           "start; 2 for a wrong option; 3 when there is neither a window nor a\n"
+           "terminal to show the screen on.\n";
 }
 
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error)
@@ -186,6 +196,10 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
             if (!no_value())
                 return false;
             o.dead_battery = true;
+        } else if (arg == "--12-hour") {
+            if (!no_value())
+                return false;
+            o.twelve_hour = true;
         } else if (arg == "--chip") {
             if (!take_value(&v))
                 return false;

@@ -19,7 +19,8 @@ struct ClockSetting {
 struct Options {
     std::optional<std::array<uint8_t, 12>> title;
     std::optional<ClockSetting> datetime;
-    bool dead_battery = false;
+    bool dead_battery = false;  // the state after a battery change
+    bool twelve_hour = false;   // a working clock in 12-hour mode
     ChipKind chip = ChipKind::Project;
     bool no_cart = false;
     std::string state_path;  // empty: the default place

@@ -7,9 +7,25 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "emu_session.h"
 #include "frame_pacer.h"
 #include "options.h"
+#include "terminal.h"
+
+namespace {
+
+// CPU time this process has used, user and system, in ns.
+int64_t cpu_ns()
+{
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return ((int64_t)u.ru_utime.tv_sec + u.ru_stime.tv_sec) * play::NS_PER_SECOND +
+           ((int64_t)u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1000;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -57,5 +73,19 @@ int main(int argc, char **argv)
     summary(late, "wake-up after deadline");
     summary(work, "emulate + decode a frame");
     std::printf("grid restarts (stalls)       %llu\n", (unsigned long long)pacer.restarts());
+
+    // Idle as in the terminal: no keys, the screen text compared each frame
+    // and drawn only when it changes, the pacer sleeping in between.
+    play::TerminalScreen screen(false);
+    const int idle_frames = frames / 2 > 0 ? frames / 2 : 1;
+    const int64_t idle_start = play::monotonic_ns(), idle_cpu = cpu_ns();
+    pacer.start();
+    for (int f = 0; f < idle_frames; ++f) {
+        session.run_frame(0);
+        (void)screen.update(session.screen_text(), "");
+        pacer.wait_next_frame();
+    }
+    const double busy = (double)(cpu_ns() - idle_cpu) / (double)(play::monotonic_ns() - idle_start);
+    std::printf("idle, as in the terminal     %.1f%% of a core over %d frames\n", busy * 100.0, idle_frames);
     return 0;
 }

@@ -41,11 +41,8 @@ std::vector<uint16_t> repeat(std::vector<uint16_t> keys, uint16_t key, int times
     return keys;
 }
 
-// The first refresh after power-up misses the chip (its opening comes before
-// the direction register drives the pins), so every tour refreshes twice.
-const std::vector<uint16_t> TO_INFORMATION = {KEY_START, KEY_START};
-const std::vector<uint16_t> TO_EDITOR =
-    repeat({KEY_START, KEY_START, KEY_SELECT, KEY_UP}, KEY_RIGHT, EDIT_FIELD_HOUR);
+const std::vector<uint16_t> TO_INFORMATION = {KEY_START};
+const std::vector<uint16_t> TO_EDITOR = repeat({KEY_START, KEY_SELECT, KEY_UP}, KEY_RIGHT, EDIT_FIELD_HOUR);
 
 std::vector<Shot> shots()
 {

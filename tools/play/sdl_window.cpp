@@ -1,5 +1,8 @@
 #include "sdl_window.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <SDL.h>
 
 #include "keys.h"
@@ -11,7 +14,18 @@ namespace {
 constexpr const char *WINDOW_TITLE =
     "Kestrin - arrows pad, Enter START, Tab/Bksp SELECT, X=A Z=B A=L S=R, Esc quit";
 
+bool env_set(const char *name)
+{
+    const char *v = std::getenv(name);
+    return v && v[0];
+}
+
 }  // namespace
+
+bool display_named()
+{
+    return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
+}
 
 uint16_t pad_key_for_sdl(int key)
 {
@@ -57,8 +71,26 @@ SdlWindow::~SdlWindow()
 
 bool SdlWindow::open(std::string *error)
 {
+    // Left to itself SDL falls back to drivers that show nothing (offscreen,
+    // dummy) when no display answers, and its Wayland attempt complains on
+    // standard error when WAYLAND_DISPLAY is unset. So try only the displays
+    // the environment names, unless SDL_VIDEODRIVER chooses a driver.
+    if (!env_set("SDL_VIDEODRIVER")) {
+        std::string drivers;
+        if (env_set("DISPLAY"))
+            drivers = "x11";
+        if (env_set("WAYLAND_DISPLAY"))
+            drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) {
+            *error = "no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = std::string("no window: ") + SDL_GetError();
+        const char *named = std::getenv("DISPLAY");
+        *error = std::string("no display for a window (") + SDL_GetError() +
+                 (named && named[0] ? std::string(", DISPLAY=") + named : "") + ")";
         return false;
     }
     sdl_started_ = true;
@@ -96,7 +128,8 @@ bool SdlWindow::poll(uint16_t *keys)
             keep_going = false;
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE) {
+            if (e.key.keysym.sym == SDLK_ESCAPE ||
+                (e.key.keysym.sym == SDLK_c && (e.key.keysym.mod & KMOD_CTRL))) {
                 keep_going = false;
             } else if (!e.key.repeat) {
                 const uint16_t k = pad_key_for_sdl(e.key.keysym.sym);
@@ -106,6 +139,9 @@ bool SdlWindow::poll(uint16_t *keys)
             break;
         case SDL_KEYUP:
             held_ &= (uint16_t)~pad_key_for_sdl(e.key.keysym.sym);
+            break;
+        case SDL_WINDOWEVENT:
+            stale_ = true;  // exposed, resized, shown: what is there may be gone
             break;
         default:
             break;
@@ -128,6 +164,17 @@ void SdlWindow::present(const uint32_t *pixels)
     SDL_UpdateTexture(texture_, nullptr, pixels, LCD_WIDTH * (int)sizeof(uint32_t));
     draw();
     SDL_RenderPresent(renderer_);
+    ++presents_;
+}
+
+void SdlWindow::show(const uint32_t *pixels)
+{
+    const size_t n = (size_t)LCD_WIDTH * LCD_HEIGHT;
+    if (!stale_ && shown_.size() == n && std::memcmp(shown_.data(), pixels, n * sizeof *pixels) == 0)
+        return;
+    shown_.assign(pixels, pixels + n);
+    stale_ = false;
+    present(pixels);
 }
 
 void SdlWindow::resize(int width, int height)

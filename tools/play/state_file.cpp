@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -318,8 +319,7 @@ LoadResult load_state(const std::string &path, int64_t now_ms)
             return r;
         }
         r.outcome = LoadResult::Outcome::Unreadable;
-        r.message = "state file " + path + " cannot be read (" + errno_text(err) +
-                    "); using a fresh clock and leaving the file alone";
+        r.message = "state file " + path + " cannot be read (" + errno_text(err) + ")";
         return r;
     }
     std::string why;
@@ -335,8 +335,7 @@ LoadResult load_state(const std::string &path, int64_t now_ms)
         // It cannot be moved aside, so it must not be replaced either: the
         // caller then does not save.
         r.outcome = LoadResult::Outcome::Unreadable;
-        r.message = "state file " + path + " is bad (" + why +
-                    ") and cannot be moved aside; using a fresh clock and leaving the file alone";
+        r.message = "state file " + path + " is bad (" + why + ") and cannot be moved aside, so it is left alone";
         return r;
     }
     r.message = "state file " + path + " is bad (" + why + "); kept it as " + r.kept_as +
@@ -380,6 +379,46 @@ bool save_state(const std::string &path, const CartState &state, std::string *er
         ::fsync(dfd);
         ::close(dfd);
     }
+    return true;
+}
+
+StateLock::~StateLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);  // closing releases the lock
+}
+
+bool StateLock::take(const std::string &state_path, std::string *refusal)
+{
+    const std::string path = state_path + ".lock";
+    if (!make_dirs(dir_of(path)))
+        return true;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // someone else's file: a lock still works
+    if (fd < 0)
+        return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        std::string holder;
+        char buf[32] = {};
+        if (::pread(fd, buf, sizeof buf - 1, 0) > 0) {
+            int64_t pid;
+            std::string text = buf;
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            if (parse_int(text, 10, 1, INT32_MAX, &pid))
+                holder = " (process " + text + ")";
+        }
+        ::close(fd);
+        *refusal = "state file " + state_path + " is in use by another kestrin-play" + holder +
+                   "; quit that one first, or give another --state";
+        return false;
+    }
+    // The holder's id, for the message above; the lock is what counts.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) == 0)
+        write_all(fd, pid);
+    fd_ = fd;
     return true;
 }
 

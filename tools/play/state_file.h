@@ -56,7 +56,9 @@ std::string default_state_path();
 struct LoadResult {
     enum class Outcome { Loaded, Missing, Bad, Unreadable } outcome = Outcome::Missing;
     CartState state;      // the loaded one, else a fresh cartridge
-    std::string message;  // one line for the user, empty when loaded or missing
+    // One line for the user, empty when loaded or missing; when unreadable,
+    // what is wrong with the file only (the caller says what it does instead).
+    std::string message;
     std::string kept_as;  // where a bad file was moved
 };
 // Loads the state file. A missing file gives a fresh cartridge; a bad one
@@ -69,5 +71,28 @@ LoadResult load_state(const std::string &path, int64_t now_ms);
 // over the old one, then the directory synced. Creates the directory when
 // missing. On failure returns false with a one-line reason in *error.
 bool save_state(const std::string &path, const CartState &state, std::string *error);
+
+// An advisory lock on a state file for the length of a run, so that two
+// players never keep one cartridge. It is taken on <path>.lock (created, with
+// the holder's process id in it, and left in place), not on the state file,
+// which each save replaces by a rename. Released when the holder ends, however
+// it ends.
+class StateLock {
+public:
+    StateLock() = default;
+    StateLock(const StateLock &) = delete;
+    StateLock &operator=(const StateLock &) = delete;
+    ~StateLock();
+
+    // False, with one line for the user, when another process holds the
+    // lock. Where no lock file can be made (the directory cannot be created
+    // or written) this returns true unlocked: the state cannot be saved
+    // there either, and saving says so.
+    bool take(const std::string &state_path, std::string *refusal);
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace play

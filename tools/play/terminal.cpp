@@ -7,6 +7,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "keys.h"
@@ -61,6 +62,17 @@ void on_fatal_signal(int sig)
 void on_winch(int)
 {
     resized = 1;
+}
+
+// Text cut to a width (0: no cut), never inside a UTF-8 character.
+std::string fitted(const std::string &text, int columns)
+{
+    if (columns <= 0 || text.size() <= (size_t)columns)
+        return text;
+    size_t end = (size_t)columns;
+    while (end > 0 && ((unsigned char)text[end] & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
 }
 
 void write_all(int fd, const char *data, size_t n)
@@ -188,6 +200,16 @@ void RawTerminal::write_text(const std::string &text)
     write_all(out_fd_, text.data(), text.size());
 }
 
+bool RawTerminal::size(int *columns, int *lines) const
+{
+    struct winsize ws;
+    if (::ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+        return false;
+    *columns = ws.ws_col;
+    *lines = ws.ws_row;
+    return true;
+}
+
 bool RawTerminal::take_resized()
 {
     if (!resized)
@@ -211,9 +233,41 @@ std::string TerminalScreen::cell_text(const std::string &row) const
     return out;
 }
 
+int TerminalScreen::needed_columns()
+{
+    const int box = SCREEN_COLUMNS + 2;
+    const int help = (int)std::strlen(KEY_HELP);
+    return help > box ? help : box;
+}
+
+int TerminalScreen::needed_lines()
+{
+    return SCREEN_ROWS + 4;  // two rules, the key help, the status line
+}
+
+void TerminalScreen::set_size(int columns, int lines)
+{
+    if (columns != columns_ || lines != lines_)
+        painted_ = false;
+    columns_ = columns;
+    lines_ = lines;
+}
+
 std::string TerminalScreen::update(const std::array<std::string, SCREEN_ROWS> &rows,
                                    const std::string &status)
 {
+    if (columns_ > 0 && (columns_ < needed_columns() || lines_ < needed_lines())) {
+        if (painted_ && too_small_shown_)
+            return "";
+        painted_ = true;
+        too_small_shown_ = true;
+        return std::string(CLEAR_SCREEN) + HOME + "terminal too small: needs " +
+               std::to_string(needed_columns()) + (utf8_ ? "\xc3\x97" : "x") + std::to_string(needed_lines());
+    }
+    if (too_small_shown_) {
+        too_small_shown_ = false;
+        painted_ = false;
+    }
     if (painted_ && rows == rows_ && status == status_)
         return "";
     std::string out = painted_ ? HOME : std::string(CLEAR_SCREEN) + HOME;
@@ -225,7 +279,10 @@ std::string TerminalScreen::update(const std::array<std::string, SCREEN_ROWS> &r
     out += KEY_HELP;
     out += CLEAR_TO_LINE_END;
     out += "\r\n";
-    out += status;
+    // The status line may wrap onto the lines below, as far as they go; the
+    // very last cell stays free, as a character there leaves the cursor
+    // waiting to wrap, where clearing to the line's end would erase it.
+    out += fitted(status, columns_ > 0 ? columns_ * (lines_ - needed_lines() + 1) - 1 : 0);
     out += CLEAR_TO_LINE_END;
     out += CLEAR_BELOW;
     rows_ = rows;

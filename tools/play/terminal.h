@@ -32,6 +32,8 @@ public:
     // -1 once the terminal is gone).
     int read_available(char *buf, int size);
     void write_text(const std::string &text);
+    // The terminal's size; false when it cannot be told.
+    bool size(int *columns, int *lines) const;
     // Set when the window size changed since the last call.
     static bool take_resized();
 
@@ -47,6 +49,15 @@ class TerminalScreen {
 public:
     explicit TerminalScreen(bool utf8) : utf8_(utf8) {}
 
+    // The size the drawing needs: the box, the key help and the status line.
+    static int needed_columns();
+    static int needed_lines();
+    // The terminal's size (0: unknown, taken as large enough). A smaller
+    // terminal gets only "terminal too small: needs W×H" until it grows, as
+    // wrapped lines would scramble the box; a long status line wraps onto
+    // the lines below and is cut where they end.
+    void set_size(int columns, int lines);
+
     // The bytes that bring the terminal up to date: empty when nothing
     // changed. A full repaint after force_repaint().
     std::string update(const std::array<std::string, SCREEN_ROWS> &rows, const std::string &status);
@@ -59,6 +70,9 @@ public:
 private:
     bool utf8_;
     bool painted_ = false;
+    bool too_small_shown_ = false;
+    int columns_ = 0;
+    int lines_ = 0;
     std::array<std::string, SCREEN_ROWS> rows_;
     std::string status_;
 };

@@ -45,6 +45,11 @@ VirtualCart::VirtualCart(const Options &options, int64_t now_ms) : options_(opti
     state_ = loaded.state;
     message_ = loaded.message;
     may_save_ = loaded.outcome != LoadResult::Outcome::Unreadable;
+    if (!may_save_) {
+        not_kept_ = loaded.message;
+        message_ = loaded.message + "; using a fresh clock that is not kept";
+    }
+    load_message_ = message_;
     if (options.title)
         state_.title = *options.title;
     if (options.datetime) {
@@ -52,8 +57,18 @@ VirtualCart::VirtualCart(const Options &options, int64_t now_ms) : options_(opti
         state_.clock_weekday = options.datetime->weekday;
         state_.clock_at_ms = now_ms;
     }
-    if (options.dead_battery)
-        state_.status |= STATUS_POWER_FLAG;
+    if (options.dead_battery) {
+        // The chip model's power-on after a battery change, unless a date
+        // and time were given too.
+        state_.status = chip_model::STATUS_BATTERY_CHANGED;
+        if (!options.datetime) {
+            state_.clock_seconds = 0;
+            state_.clock_weekday = 0;
+            state_.clock_at_ms = now_ms;
+        }
+    }
+    if (options.twelve_hour)
+        state_.status &= (uint8_t)~(chip_model::STATUS_24H | chip_model::STATUS_POWER);
     if (may_save_)
         save(state_);
 }
@@ -122,8 +137,13 @@ bool VirtualCart::save(const CartState &state)
     state_ = state;
     std::string error;
     if (!save_state(path_, state, &error)) {
-        message_ = "cannot save the cartridge: " + error;
+        not_kept_ = "cannot save the cartridge: " + error;
+        message_ = not_kept_ + "; the clock is not kept";
         return false;
+    }
+    if (!not_kept_.empty()) {  // a save that failed before has now gone through
+        not_kept_.clear();
+        message_ = load_message_;
     }
     ++saves_;
     return true;

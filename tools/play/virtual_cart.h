@@ -40,6 +40,8 @@ public:
     // One line for the user: why the state could not be loaded or saved.
     const std::string &message() const { return message_; }
     bool saving() const { return may_save_; }
+    // Empty while the clock is being kept; else why it is not (one line).
+    const std::string &not_kept() const { return not_kept_; }
     uint64_t saves() const { return saves_; }
 
 private:
@@ -51,6 +53,8 @@ private:
     CartState state_;
     bool may_save_ = true;
     std::string message_;
+    std::string load_message_;
+    std::string not_kept_;
     uint64_t saves_ = 0;
 };
 

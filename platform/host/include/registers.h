@@ -1,13 +1,13 @@
-// Host stand-ins for the hardware registers the program touches. Each access
-// to a GPIO register is recorded and goes to the simulated cartridge; the
-// keypad register is a plain variable that tests set.
+// Host stand-ins for the hardware registers the program touches. A GPIO
+// register and the header's title field record nothing: each access goes,
+// as it happens, to the cartridge bus plugged into the slot (cart_bus.h).
+// The keypad register is a plain variable that the tests set.
 #pragma once
 
+#include "cart_bus.h"
 #include "platform/types.h"
 
 namespace host {
-
-enum class Gpio : u8 { Data, Direction, Control };
 
 void gpio_write(Gpio reg, u16 value);
 u16 gpio_read(Gpio reg);

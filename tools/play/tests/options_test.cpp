@@ -97,7 +97,7 @@ TEST(Options, EveryOptionInBothSpellings)
     play::Options o;
     std::string error;
     ASSERT_TRUE(parse({"--title", "AB\\x00C", "--datetime=2024-06-15 14:30:00 1", "--dead-battery",
-                       "--chip", "mgba", "--no-cart", "--state=/tmp/s", "--terminal", "--image", "i.gba",
+                       "--12-hour", "--chip", "mgba", "--no-cart", "--state=/tmp/s", "--terminal", "--image", "i.gba",
                        "--font=f.bin"},
                       &o, &error))
         << error;
@@ -107,6 +107,7 @@ TEST(Options, EveryOptionInBothSpellings)
     EXPECT_EQ(o.datetime->seconds, 771777000);
     EXPECT_EQ(o.datetime->weekday, 1);
     EXPECT_TRUE(o.dead_battery);
+    EXPECT_TRUE(o.twelve_hour);
     EXPECT_EQ(o.chip, play::ChipKind::Mgba);
     EXPECT_TRUE(o.no_cart);
     EXPECT_EQ(o.state_path, "/tmp/s");
@@ -120,7 +121,7 @@ TEST(Options, Defaults)
     play::Options o;
     std::string error;
     ASSERT_TRUE(parse({}, &o, &error));
-    EXPECT_FALSE(o.title || o.datetime || o.dead_battery || o.no_cart);
+    EXPECT_FALSE(o.title || o.datetime || o.dead_battery || o.twelve_hour || o.no_cart);
     EXPECT_EQ(o.chip, play::ChipKind::Project);
     EXPECT_EQ(o.display, play::Display::Auto);
     EXPECT_TRUE(o.state_path.empty());
@@ -142,6 +143,18 @@ TEST(Options, Refusals)
         EXPECT_FALSE(error.empty()) << args[0];
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
+}
+
+// The help shows no path of the machine it was built on, and says how \x
+// reads its digits.
+TEST(Options, HelpNamesNoBuildPaths)
+{
+    const std::string help = play::usage_text();
+    EXPECT_EQ(help.find(play::default_image_path()), std::string::npos);
+    EXPECT_EQ(help.find(play::default_font_path()), std::string::npos);
+    EXPECT_EQ(help.find(" /"), std::string::npos);
+    EXPECT_EQ(help.find("(/"), std::string::npos);
+    EXPECT_NE(help.find("\\x takes at most two hex digits"), std::string::npos);
 }
 
 }  // namespace

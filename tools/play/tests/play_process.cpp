@@ -20,8 +20,6 @@ namespace play_test {
 
 namespace {
 
-constexpr unsigned short TERMINAL_COLUMNS = 80;
-constexpr unsigned short TERMINAL_LINES = 30;
 constexpr char HOME[] = "\x1b[H";
 constexpr char CTRL_H = 0x08;
 
@@ -75,9 +73,21 @@ PlayProcess::~PlayProcess()
         ::close(slave_);
 }
 
-void PlayProcess::start(const std::vector<std::string> &args)
+void PlayProcess::set_env(const std::string &name, const std::string &value)
 {
-    struct winsize ws = {TERMINAL_LINES, TERMINAL_COLUMNS, 0, 0};
+    env_.emplace_back(name, value);
+}
+
+void PlayProcess::resize(int columns, int lines)
+{
+    struct winsize ws = {(unsigned short)lines, (unsigned short)columns, 0, 0};
+    // The terminal then signals its foreground process, kestrin-play.
+    ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PlayProcess::start(const std::vector<std::string> &args, int columns, int lines)
+{
+    struct winsize ws = {(unsigned short)lines, (unsigned short)columns, 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
         throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
     // Settings a little off the defaults, so that only a restore of exactly
@@ -106,6 +116,8 @@ void PlayProcess::start(const std::vector<std::string> &args)
         unsetenv("WAYLAND_DISPLAY");
         setenv("TERM", "xterm", 1);
         setenv("LC_ALL", "C", 1);
+        for (const auto &e : env_)
+            setenv(e.first.c_str(), e.second.c_str(), 1);
         std::vector<char *> argv;
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));

@@ -25,8 +25,13 @@ public:
     PlayProcess &operator=(const PlayProcess &) = delete;
 
     // Starts kestrin-play with these arguments on a fresh terminal whose
-    // settings are the terminal's defaults (cooked mode, echo on).
-    void start(const std::vector<std::string> &args);
+    // settings are the terminal's defaults (cooked mode, echo on), 80 x 30
+    // unless given.
+    void start(const std::vector<std::string> &args, int columns = 80, int lines = 30);
+    // An environment variable for the process, set before start().
+    void set_env(const std::string &name, const std::string &value);
+    // Resizes the terminal, as a user dragging its window does.
+    void resize(int columns, int lines);
     void send(const std::string &bytes);
 
     // Reads output until the screen satisfies `ready` or the time is up;
@@ -46,6 +51,7 @@ public:
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     void kill_with(int sig);
     bool running() const { return pid_ > 0 && !exited_; }
+    int pid() const { return pid_; }
 
     const struct termios &initial_settings() const { return initial_; }
     struct termios current_settings() const;
@@ -54,6 +60,7 @@ private:
     void pump(int timeout_ms);
     std::string last_paint() const;
 
+    std::vector<std::pair<std::string, std::string>> env_;
     int pid_ = -1;
     int master_ = -1;
     int slave_ = -1;

@@ -83,13 +83,14 @@ TEST_F(SdlWindowTest, ATallWindowHasBarsAboveAndBelow)
     EXPECT_EQ(pixel(argb, w, 400, 440), 0x000000u);
 }
 
-void push_key(Uint32 type, SDL_Keycode key)
+void push_key(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE)
 {
     SDL_Event e{};
     e.type = type;
     e.key.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
 }
 
@@ -123,16 +124,58 @@ TEST_F(SdlWindowTest, ATapWithinOneFrameIsStillSeenForThatFrame)
     EXPECT_EQ(keys, 0);
 }
 
-TEST_F(SdlWindowTest, EscOrClosingTheWindowLeaves)
+TEST_F(SdlWindowTest, EscCtrlCOrClosingTheWindowLeaves)
 {
-    uint16_t keys = 0;
-    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
-    EXPECT_FALSE(window.poll(&keys));
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    EXPECT_FALSE(window.poll(&keys));
-    EXPECT_TRUE(window.poll(&keys));
+    struct Case {
+        const char *name;
+        SDL_Keycode key;  // SDLK_UNKNOWN: the window is closed
+        Uint16 mod;
+        bool leaves;
+    } cases[] = {
+        {"Esc", SDLK_ESCAPE, KMOD_NONE, true},
+        {"Ctrl-C", SDLK_c, KMOD_LCTRL, true},
+        {"right Ctrl-C", SDLK_c, KMOD_RCTRL, true},
+        {"C alone", SDLK_c, KMOD_NONE, false},
+        {"Ctrl-X", SDLK_x, KMOD_LCTRL, false},
+        {"closing the window", SDLK_UNKNOWN, KMOD_NONE, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint16_t keys = 0;
+        if (c.key == SDLK_UNKNOWN) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        } else {
+            push_key(SDL_KEYDOWN, c.key, c.mod);
+        }
+        EXPECT_EQ(window.poll(&keys), !c.leaves);
+        push_key(SDL_KEYUP, c.key, c.mod);
+        EXPECT_TRUE(window.poll(&keys));  // the event is spent
+    }
+}
+
+TEST_F(SdlWindowTest, AStillScreenIsPresentedOnceUntilItChangesOrTheWindowIsExposed)
+{
+    window.show(frame.data());
+    window.show(frame.data());
+    EXPECT_EQ(window.presents(), 1u);
+    frame[1000] = BLUE;
+    window.show(frame.data());
+    EXPECT_EQ(window.presents(), 2u);
+    int w, h;
+    std::string argb;
+    ASSERT_TRUE(window.read_back(&w, &h, &argb));
+    EXPECT_EQ(pixel(argb, w, (1000 % play::LCD_WIDTH) * play::WINDOW_SCALE, (1000 / play::LCD_WIDTH) * play::WINDOW_SCALE),
+              0x0000FFu);
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    uint16_t keys;
+    ASSERT_TRUE(window.poll(&keys));
+    window.show(frame.data());
+    EXPECT_EQ(window.presents(), 3u);
 }
 
 }  // namespace

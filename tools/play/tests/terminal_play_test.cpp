@@ -7,6 +7,7 @@
 #include <ctime>
 #include <regex>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "options.h"
@@ -58,13 +59,9 @@ int64_t screen_clock(const Screen &s, int *weekday = nullptr)
                                     std::stoi(t[2]), std::stoi(t[3]));
 }
 
-// Two START presses: the first read after power-up misses the chip (its
-// opening is written before the direction register drives the pins), the
-// second shows the clock.
-void refresh_twice(PlayProcess &p)
+// START: the information screen, with the clock.
+void refresh(PlayProcess &p)
 {
-    p.send(ENTER);
-    ASSERT_TRUE(p.wait_for_text("Power flag raised!")) << p.screen_dump();
     p.send(ENTER);
     ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
 }
@@ -100,7 +97,7 @@ TEST(TerminalPlay, KeysGoInAndTheScreenComesOutAsText)
     EXPECT_NE(p.output().find("+" + std::string(30, '-') + "+"), std::string::npos);
     EXPECT_NE(p.output().find("Enter START"), std::string::npos);
 
-    refresh_twice(p);
+    refresh(p);
     const Screen info = p.screen();
     EXPECT_EQ(info[ROW_TITLE], "   POKEMON" + std::string(20, ' '));  // the title ends at its 0 byte
     int weekday = -1;
@@ -205,7 +202,7 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
     p.start(play_args(state));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
     const int64_t before = play::wall_ms();
-    refresh_twice(p);
+    refresh(p);
     const int64_t after = play::wall_ms();
     int weekday = -1;
     const int64_t shown = screen_clock(p.screen(), &weekday);
@@ -225,14 +222,11 @@ TEST(StateRoundTrip, APowerFlagIsShownOnceAndClearedByTheRead)
     PlayProcess p;
     p.start(play_args(state, {"--dead-battery"}));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
-    EXPECT_EQ(read_state(state).status, 0xC0);
-    p.send(ENTER);  // missed by the chip: shows the power flag, clears nothing
-    ASSERT_TRUE(p.wait_for_text("Power flag raised!")) << p.screen_dump();
-    EXPECT_EQ(read_state(state).status, 0xC0);
-    p.send(ENTER);  // the chip's own flag (the missed read showed 0xFF: IntAE 1)
-    ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 1  IntAE: 0")) << p.screen_dump();
+    EXPECT_EQ(read_state(state).status, 0x82);
+    p.send(ENTER);  // the chip's own flag, in 12-hour mode as after a battery change
+    ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 0  IntAE: 0")) << p.screen_dump();
     EXPECT_EQ(p.screen()[ROW_WARNING], " Power flag raised!" + std::string(11, ' '));
-    EXPECT_EQ(read_state(state).status, 0x40);  // saved as soon as the read cleared it
+    EXPECT_EQ(read_state(state).status, 0x02);  // saved as soon as the read cleared it
     p.send(ENTER);
     ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
     EXPECT_NE(play_test::joined(p.screen()).find("Power: 0"), std::string::npos);
@@ -256,7 +250,7 @@ TEST(StateFiles, AMissingFileStartsAFreshClockAtTheHostsTime)
     p.start(play_args(state));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
     const int64_t before = local_seconds_since_2000();
-    refresh_twice(p);
+    refresh(p);
     const int64_t shown = screen_clock(p.screen());
     EXPECT_GE(shown, before - 1) << p.screen_dump();
     EXPECT_LE(shown, local_seconds_since_2000() + 1) << p.screen_dump();
@@ -301,7 +295,7 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
         EXPECT_EQ(play_test::read_file(state + ".bad"), c.text);
 
         const int64_t before = local_seconds_since_2000();
-        refresh_twice(p);
+        refresh(p);
         const int64_t shown = screen_clock(p.screen());
         EXPECT_GE(shown, before - 1) << p.screen_dump();
         EXPECT_LE(shown, local_seconds_since_2000() + 1) << p.screen_dump();
@@ -311,6 +305,182 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
         EXPECT_EQ(read_state(state).title, play::DEFAULT_TITLE);
         EXPECT_EQ(play_test::read_file(state + ".bad"), c.text);
     }
+}
+
+// The line kestrin-play printed last, once the terminal is back.
+std::string last_line(const std::string &output)
+{
+    const size_t leave = output.rfind(LEAVE_SEQUENCE);
+    std::string text = leave == std::string::npos ? output : output.substr(leave + sizeof LEAVE_SEQUENCE - 1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    const size_t nl = text.find_last_of('\n');
+    return nl == std::string::npos ? text : text.substr(nl + 1);
+}
+
+// Wherever the clock cannot be kept, the player says so when it knows, runs
+// on, says so again at quit and ends with status 1.
+TEST(ClockNotKept, SaidAtOnceAndAtQuitWithAFailingStatus)
+{
+    TempDir dir;
+    play_test::write_file(dir.path() + "/file", "");
+    ASSERT_EQ(::mkdir((dir.path() + "/cart.state").c_str(), 0700), 0);
+    struct Case {
+        const char *name;
+        std::string xdg_data_home;  // empty: not set
+        std::string state;          // empty: no --state
+        const char *why;
+    } cases[] = {
+        {"XDG_DATA_HOME names a file", dir.path() + "/file", "",
+         "/file/kestrin/cart.state cannot be read (Not a directory)"},
+        {"a directory stands where the file should be", "", dir.path() + "/cart.state",
+         "/cart.state cannot be read (Is a directory)"},
+        // Nothing can be created in /proc, whoever runs the test.
+        {"the state cannot be written", "", "/proc/kestrin-cart.state", "cannot save the cartridge: cannot write"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayProcess p;
+        if (!c.xdg_data_home.empty())
+            p.set_env("XDG_DATA_HOME", c.xdg_data_home);
+        std::vector<std::string> args = {KESTRIN_PLAY_BINARY, "--terminal"};
+        if (!c.state.empty())
+            args.insert(args.end(), {"--state", c.state});
+        p.start(args);
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        // At once: before the screen, and under it for the whole run.
+        const std::string line = p.status_line();
+        EXPECT_NE(line.find(c.why), std::string::npos) << line;
+        EXPECT_NE(line.find("not kept"), std::string::npos) << line;
+        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
+
+        // The user sets the clock all the same, and quits.
+        p.send(TAB);
+        ASSERT_TRUE(p.wait_for_text("Edit Real-Time Clock")) << p.screen_dump();
+        p.send(ENTER);
+        ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
+        p.send(ESC);
+        const int status = p.wait_exit();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        expect_terminal_restored(p);
+        const std::string at_quit = last_line(p.output());
+        EXPECT_EQ(at_quit.find("kestrin-play: the clock was not kept: "), 0u) << at_quit;
+        EXPECT_NE(at_quit.find(c.why), std::string::npos) << at_quit;
+    }
+}
+
+// A save that fails during the run is said at once under the screen; a
+// later one that goes through keeps the clock after all.
+TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
+{
+    TempDir dir;
+    const std::string sub = dir.path() + "/sub";
+    const std::string state = sub + "/cart.state";
+    PlayProcess p;
+    p.start(play_args(state, {"--datetime", "2030-01-15 10:20:00"}));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    // The directory goes, and a file takes its place: no save can succeed.
+    ASSERT_EQ(std::system(("rm -rf '" + sub + "' && touch '" + sub + "'").c_str()), 0);
+    p.send(TAB);
+    ASSERT_TRUE(p.wait_for_text("15 / 01 / 2030")) << p.screen_dump();
+    p.send(ENTER);
+    ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
+    ASSERT_TRUE(p.wait_for([&](const Screen &) { return p.status_line().find("the clock is not kept") != std::string::npos; }))
+        << p.status_line();
+    EXPECT_NE(p.status_line().find("cannot save the cartridge: cannot create " + sub), std::string::npos)
+        << p.status_line();
+
+    // Room again: the save at quit keeps the clock, and the run ends well.
+    ASSERT_EQ(std::system(("rm -f '" + sub + "'").c_str()), 0);
+    p.send(ESC);
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_EQ(last_line(p.output()).find("the clock was not kept"), std::string::npos) << p.output();
+    EXPECT_GE(read_state(state).clock_seconds, play::seconds_since_2000(2030, 1, 15, 10, 20, 0));
+}
+
+// Two players on one state file: the second refuses in one line and leaves
+// the file alone; the lock goes with the first, however it ends.
+TEST(TwoPlayers, TheSecondRefusesWhileTheFirstRuns)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/cart.state";
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the first is killed" : "the first quits");
+        PlayProcess first;
+        first.start(play_args(state));
+        ASSERT_TRUE(first.wait_for(start_screen)) << first.screen_dump();
+        const std::string kept = play_test::read_file(state);
+
+        PlayProcess second;
+        second.start(play_args(state, {"--title", "SECOND", "--datetime", "2040-01-01 00:00:00"}));
+        const int status = second.wait_exit();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(second.output(), "kestrin-play: state file " + state +
+                                       " is in use by another kestrin-play (process " +
+                                       std::to_string(first.pid()) +
+                                       "); quit that one first, or give another --state\r\n");
+        EXPECT_EQ(play_test::read_file(state), kept);
+
+        if (killed) {
+            first.kill_with(SIGKILL);
+            first.wait_exit();
+        } else {
+            first.send(ESC);
+            EXPECT_EQ(first.wait_exit(), 0);
+        }
+        PlayProcess third;
+        third.start(play_args(state, {"--title", "THIRD"}));
+        ASSERT_TRUE(third.wait_for(start_screen)) << third.screen_dump();
+        third.send(ESC);
+        EXPECT_EQ(third.wait_exit(), 0);
+        EXPECT_EQ(read_state(state).title[0], 'T');
+    }
+}
+
+// A run that refuses to start leaves the state file as it was, whatever
+// options it was given.
+TEST(Refusals, ARunThatDoesNotStartLeavesTheStateAlone)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/cart.state";
+    play::CartState kept = play::fresh_cart(play::wall_ms());
+    play_test::write_file(state, play::format_state(kept));
+    const std::string options = " --state " + state + " --title CHANGED --dead-battery --datetime '2040-01-01 00:00:00'";
+    const std::string play = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(KESTRIN_PLAY_BINARY);
+    for (const std::string &command : {
+             play + options + " </dev/null",
+             play + options + " --terminal </dev/null",
+             play + options + " --window </dev/null",
+             "SDL_VIDEODRIVER=offscreen " + play + options + " --window --image " + state + " </dev/null",
+         }) {
+        SCOPED_TRACE(command);
+        const int status = std::system((command + " 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        EXPECT_EQ(play_test::read_file(state), play::format_state(kept));
+        EXPECT_FALSE(play_test::file_exists(state + ".bad"));
+    }
+}
+
+// In a terminal too small for the screen the player says how much it needs,
+// until the terminal grows.
+TEST(TerminalPlay, ATerminalTooSmallSaysWhatItNeedsUntilResized)
+{
+    TempDir dir;
+    PlayProcess p;
+    p.start(play_args(dir.path() + "/cart.state"), 20, 10);
+    const std::string needs = "terminal too small: needs 67x24";
+    ASSERT_TRUE(p.wait_for([&](const Screen &) { return p.output().find(needs) != std::string::npos; }))
+        << p.output();
+    p.resize(66, 24);  // one column short
+    p.wait_for([](const Screen &) { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(start_screen(p.screen())) << p.screen_dump();
+    p.resize(67, 24);
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    p.send(ESC);
+    EXPECT_EQ(p.wait_exit(), 0);
 }
 
 TEST(NoTerminal, WithoutATerminalOrADisplayItSaysSoAndEnds)

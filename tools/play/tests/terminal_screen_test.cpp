@@ -50,4 +50,36 @@ TEST(TerminalScreen, CellsAreCutToTheWidthAndOddBytesShowAsAPlaceholder)
     EXPECT_EQ(ascii.cell_text(std::string(40, 'x')), std::string(30, 'x'));
 }
 
+TEST(TerminalScreen, ATerminalTooSmallGetsOneLineUntilItGrows)
+{
+    play::TerminalScreen ascii(false), utf8(true);
+    ascii.set_size(20, 10);
+    utf8.set_size(80, 23);  // wide enough, one line short
+    EXPECT_EQ(ascii.update(rows_with(" Kestrin"), ""), "\x1b[2J\x1b[Hterminal too small: needs 67x24");
+    EXPECT_EQ(utf8.update(rows_with(" Kestrin"), ""), "\x1b[2J\x1b[Hterminal too small: needs 67\xc3\x97" "24");
+    EXPECT_TRUE(ascii.update(rows_with(" Kestrin"), "").empty());  // said once
+    EXPECT_TRUE(ascii.update(rows_with(" changed"), "").empty());
+    ascii.set_size(67, 24);
+    const std::string grown = ascii.update(rows_with(" changed"), "");
+    EXPECT_EQ(grown.find("\x1b[2J\x1b[H+"), 0u);  // the whole screen, from a clear one
+    EXPECT_NE(grown.find("| changed"), std::string::npos);
+}
+
+TEST(TerminalScreen, ALongStatusWrapsOntoTheLinesBelowAndIsCutWhereTheyEnd)
+{
+    const std::string status(200, 's');
+    struct Case {
+        int columns, lines;
+        size_t shown;
+    } cases[] = {{67, 24, 66}, {67, 25, 67 * 2 - 1}, {100, 30, 200}, {0, 0, 200}};  // the last cell stays free
+    for (const Case &c : cases) {
+        play::TerminalScreen screen(false);
+        screen.set_size(c.columns, c.lines);
+        const std::string out = screen.update(rows_with("A"), status);
+        const size_t at = out.find("ssss");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(out.find_first_not_of('s', at) - at, c.shown) << c.columns << "x" << c.lines;
+    }
+}
+
 }  // namespace

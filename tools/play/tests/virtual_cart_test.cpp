@@ -102,7 +102,9 @@ TEST_F(VirtualCartTest, OptionsGoOverTheKeptCartridgeAndAreKept)
     play::VirtualCart cart(options_, now);
     EXPECT_TRUE(cart.message().empty());
     EXPECT_EQ(saved().title, kept.title);
-    EXPECT_EQ(saved().status, 0xC0);
+    EXPECT_EQ(saved().status, 0x82) << "as after a battery change";
+    EXPECT_EQ(saved().clock_seconds, 0) << "2000-01-01 00:00:00";
+    EXPECT_EQ(saved().clock_weekday, 0);
     EXPECT_TRUE(play::same_cart(saved(), cart.state()));
 
     options_.dead_battery = false;
@@ -110,10 +112,24 @@ TEST_F(VirtualCartTest, OptionsGoOverTheKeptCartridgeAndAreKept)
     options_.datetime = play::ClockSetting{play::seconds_since_2000(2040, 2, 2, 2, 2, 2), 5};
     play::VirtualCart again(options_, now);
     EXPECT_EQ(saved().title, (std::array<uint8_t, 12>{'N', 'E', 'W'}));
-    EXPECT_EQ(saved().status, 0xC0);  // the power flag stays until a read clears it
+    EXPECT_EQ(saved().status, 0x82);  // the power flag stays until a read clears it
     EXPECT_EQ(saved().clock_seconds, options_.datetime->seconds);
     EXPECT_EQ(saved().clock_weekday, 5);
     EXPECT_EQ(saved().clock_at_ms, now);
+}
+
+// --12-hour: the kept clock, working (power flag clear), in 12-hour mode;
+// the interrupt bits stay.
+TEST_F(VirtualCartTest, TwelveHourOptionKeepsTheClockAndClearsTheModeBit)
+{
+    CartState kept = clock_at(5000, 1, play::wall_ms());
+    kept.status = 0xC8;
+    std::string error;
+    ASSERT_TRUE(play::save_state(options_.state_path, kept, &error));
+    options_.twelve_hour = true;
+    play::VirtualCart cart(options_, play::wall_ms());
+    EXPECT_EQ(saved().status, 0x08);
+    EXPECT_EQ(saved().clock_seconds, kept.clock_seconds);
 }
 
 TEST_F(VirtualCartTest, AnEmptySlotLeavesTheKeptCartridgeAlone)

@@ -1,5 +1,6 @@
-// The host platform: runs the program's own main against a simulated
-// cartridge, one frame per VBlankIntrWait, and shows what it did.
+// The host harness: the program's own main run frame by frame on the host's
+// platform, with a cartridge in the slot, and what it did shown back: the
+// GPIO accesses, the title reads, the platform calls and the screen.
 #pragma once
 
 #include <array>
@@ -60,14 +61,15 @@ std::string screen_text();  // the rows joined by line feeds, trailing blanks cu
 std::vector<std::string> &platform_calls();
 
 // ---- running the program ----
-// Thrown from VBlankIntrWait to leave main.
+// Thrown by the frame hook, out through VBlankIntrWait, to leave main.
 struct EndOfRun {};
 // Called from every VBlankIntrWait with the number of the frame just ended
 // (0 for the first); throw EndOfRun to stop.
 using FrameHook = std::function<void(int frame)>;
 
-// Fresh platform state (console, keys, logs, check_val), then main until the
-// hook throws EndOfRun. Returns the number of frames run.
+// Clears the logs, starts from the program state of a console just powered
+// on (no keypad samples, check_val 0) and runs main until the hook throws
+// EndOfRun. Returns the number of frames run.
 int run(const FrameHook &hook);
 
 }  // namespace host

@@ -1,0 +1,204 @@
+#include "host_harness.h"
+
+#include <utility>
+
+#include "cart_bus.h"
+#include "cart_clock.h"
+#include "clock_chip_model.h"
+#include "console_core.h"
+#include "host_hooks.h"
+#include "platform/input.h"
+
+namespace host {
+
+namespace {
+
+enum : u32 {
+    CART_TITLE_ADDRESS = 0x080000A0,
+    GPIO_DATA_ADDRESS = 0x080000C4,
+};
+
+// Open bus on the cartridge: the halfword at an address reads address / 2.
+u16 open_bus(u32 address)
+{
+    return (u16)((address & ~1u) >> 1);
+}
+
+chip_model::GpioRegister port_register(Gpio reg)
+{
+    switch (reg) {
+    case Gpio::Data:
+        return chip_model::GpioRegister::Data;
+    case Gpio::Direction:
+        return chip_model::GpioRegister::Direction;
+    case Gpio::Control:
+        break;
+    }
+    return chip_model::GpioRegister::Control;
+}
+
+// The slot: what is in it, and every access the program made to it.
+class Slot final : public CartBus {
+public:
+    bool present = false;
+    std::array<u8, 12> title{};
+    chip_model::CartGpioPort *port = nullptr;
+    GpioReadHook read_hook;
+    std::vector<GpioAccess> accesses;
+    std::vector<int> title_indices;
+
+    void gpio_write(Gpio reg, u16 value) override
+    {
+        accesses.push_back({reg, true, value});
+        if (present && port)
+            port->write(port_register(reg), value);
+    }
+
+    u16 gpio_read(Gpio reg) override
+    {
+        u16 value;
+        if (!present)
+            value = open_bus(GPIO_DATA_ADDRESS + 2 * (u32)reg);
+        else if (port)
+            value = port->read(port_register(reg));
+        else
+            value = 0;  // a cartridge without GPIO: the ROM's bytes, 0 here
+        if (read_hook)
+            value = read_hook(reg, value);
+        accesses.push_back({reg, false, value});
+        return value;
+    }
+
+    u8 title_read(int index) override
+    {
+        title_indices.push_back(index);
+        if (!present) {
+            const u32 address = CART_TITLE_ADDRESS + (u32)index;
+            return (u8)(open_bus(address) >> ((address & 1) * 8));
+        }
+        return title[(size_t)index];
+    }
+};
+
+// The platform calls: logged, and each VBlankIntrWait handed to the frame
+// hook, which may end the run by throwing through main.
+class Calls final : public PlatformHooks {
+public:
+    std::vector<std::string> log;
+    FrameHook frame_hook;
+    int frames = 0;
+
+    void irq_init() override { log.push_back("irqInit"); }
+    void irq_enable(int mask) override { log.push_back("irqEnable " + std::to_string(mask)); }
+    void console_init() override { log.push_back("consoleDemoInit"); }
+    void vblank_wait() override
+    {
+        const int frame = frames++;
+        if (frame_hook)
+            frame_hook(frame);
+    }
+};
+
+Slot slot;
+Calls calls;
+// Plugged in before any test runs.
+struct PlugIn {
+    PlugIn()
+    {
+        plug_cart_bus(&slot);
+        plug_platform_hooks(&calls);
+    }
+} plug_in;
+
+// One cell as a character, as the console reads it back.
+char shown(int glyph)
+{
+    if (glyph == CONSOLE_PLACEHOLDER_CHAR)
+        return PLACEHOLDER;
+    if (glyph < 0)
+        return BAD_TILE;
+    return (char)glyph;
+}
+
+}  // namespace
+
+void insert_cartridge(const std::array<u8, 12> &title, chip_model::CartGpioPort *port)
+{
+    slot.present = true;
+    slot.title = title;
+    slot.port = port;
+}
+
+void remove_cartridge()
+{
+    slot.present = false;
+    slot.title = {};
+    slot.port = nullptr;
+}
+
+std::vector<GpioAccess> &gpio_log()
+{
+    return slot.accesses;
+}
+
+std::vector<int> &title_reads()
+{
+    return slot.title_indices;
+}
+
+void set_gpio_read_hook(GpioReadHook hook)
+{
+    slot.read_hook = std::move(hook);
+}
+
+void set_keys(u16 pressed)
+{
+    REG_KEYINPUT = (u16)(~pressed & KEY_MASK);
+}
+
+std::array<std::string, CONSOLE_HEIGHT> screen()
+{
+    std::array<std::string, CONSOLE_HEIGHT> rows;
+    for (int r = 0; r < CONSOLE_HEIGHT; ++r)
+        for (int c = 0; c < CONSOLE_WIDTH; ++c)
+            rows[(size_t)r] += shown(console_glyph_at(r, c));
+    return rows;
+}
+
+std::string screen_text()
+{
+    std::string text;
+    for (std::string row : screen()) {
+        row.erase(row.find_last_not_of(' ') + 1);
+        text += row;
+        text += '\n';
+    }
+    text.erase(text.find_last_not_of('\n') + 1);
+    return text;
+}
+
+std::vector<std::string> &platform_calls()
+{
+    return calls.log;
+}
+
+int run(const FrameHook &hook)
+{
+    slot.accesses.clear();
+    slot.title_indices.clear();
+    calls.log.clear();
+    keysReset();
+    // main runs once from power-on on the console; here it runs again and
+    // again, so the driver's status byte starts from its power-on 0 each time.
+    check_val = 0;
+    calls.frame_hook = hook;
+    calls.frames = 0;
+    try {
+        kestrin_main();
+    } catch (const EndOfRun &) {
+    }
+    calls.frame_hook = nullptr;
+    return calls.frames;
+}
+
+}  // namespace host

@@ -1,0 +1,158 @@
+// The command lines of the player and the emulator tool: what they say when
+// they cannot run (one line on standard error, naming what is wrong, and a
+// failing status), and how the emulator tool labels its screens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/wait.h>
+
+#include "play_process.h"
+
+namespace {
+
+using play_test::TempDir;
+
+struct Outcome {
+    int status = -1;  // the exit status, -1 if killed
+    std::string err;  // standard error
+};
+
+// Runs a shell command with standard input from /dev/null and no display.
+Outcome run(const std::string &command, const TempDir &dir, std::string *out = nullptr)
+{
+    const std::string err = dir.path() + "/stderr", std_out = dir.path() + "/stdout";
+    const std::string line =
+        "env -u DISPLAY -u WAYLAND_DISPLAY " + command + " </dev/null >" + std_out + " 2>" + err;
+    const int status = std::system(line.c_str());
+    Outcome o;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.err = play_test::read_file(err);
+    if (out)
+        *out = play_test::read_file(std_out);
+    return o;
+}
+
+std::string image_bytes()
+{
+    return play_test::read_file(KESTRIN_IMAGE_FOR_TESTS);
+}
+
+// The real image with one byte changed.
+std::string patched(size_t at, char value)
+{
+    std::string image = image_bytes();
+    image[at] = value;
+    return image;
+}
+
+TEST(OneLineErrors, EveryRefusalIsOneLineWithAFailingStatus)
+{
+    TempDir dir;
+    const std::string d = dir.path();
+    play_test::write_file(d + "/notes.txt", std::string(4000, 'x') + "\n");
+    play_test::write_file(d + "/short.gba", image_bytes().substr(0, 0xC0));
+    play_test::write_file(d + "/no-fixed-byte.gba", patched(0xB2, 0x00));
+    play_test::write_file(d + "/bad-complement.gba", patched(0xBD, (char)(image_bytes()[0xBD] + 1)));
+
+    const std::string play = std::string(KESTRIN_PLAY_BINARY) + " --state " + d + "/cart.state";
+    const std::string offscreen_play = "SDL_VIDEODRIVER=offscreen " + play + " --window";
+    const std::string emu = std::string(KESTRIN_EMU_BINARY) + " --frames 2";
+    const std::string image = std::string(" --image ") + KESTRIN_IMAGE_FOR_TESTS;
+    const std::string font = std::string(" --font ") + KESTRIN_FONT_FOR_TESTS;
+    struct Case {
+        std::string command;
+        int status;
+        std::string line;  // all of standard error but the newline
+    } cases[] = {
+        {play + " --window", 3, "kestrin-play: no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {"DISPLAY=:97 " + play + " --window", 3, "kestrin-play: no display for a window ("},
+        {play + " --terminal", 3, "kestrin-play: --terminal: standard input is not a terminal"},
+        {offscreen_play + " --image " + d + "/notes.txt", 1,
+         "kestrin-play: " + d + "/notes.txt is not a GBA image: no GBA header (the byte at 0xB2 is not 0x96)"},
+        {offscreen_play + " --image " + d + "/missing.gba", 1,
+         "kestrin-play: cannot read the image " + d + "/missing.gba (No such file or directory)"},
+        {offscreen_play + " --font " + d, 1, "kestrin-play: the font " + d + " is not a file"},
+        {emu + image + font + " --png /etc/passwd", 1,
+         "kestrin-emu: cannot make the directory /etc/passwd (Not a directory)"},
+        {emu + image + font + " --png /etc/passwd/screens", 1,
+         "kestrin-emu: cannot make the directory /etc/passwd/screens (Not a directory)"},
+        {emu + " --image " + d + "/notes.txt" + font, 1,
+         "kestrin-emu: " + d + "/notes.txt is not a GBA image: no GBA header (the byte at 0xB2 is not 0x96)"},
+        {emu + " --image " + d + "/short.gba" + font, 1,
+         "kestrin-emu: " + d + "/short.gba is not a GBA image: a multiboot image is 196 bytes to 256 KiB, this one 192"},
+        {emu + " --image " + d + "/no-fixed-byte.gba" + font, 1,
+         "kestrin-emu: " + d + "/no-fixed-byte.gba is not a GBA image: no GBA header (the byte at 0xB2 is not 0x96)"},
+        {emu + " --image " + d + "/bad-complement.gba" + font, 1,
+         "kestrin-emu: " + d + "/bad-complement.gba is not a GBA image: the GBA header's complement check fails"},
+        {emu + " --image " + d + font, 1, "kestrin-emu: the image " + d + " is not a file"},
+        {emu + " --image " + d + "/missing.gba" + font, 1,
+         "kestrin-emu: cannot read the image " + d + "/missing.gba (No such file or directory)"},
+        {emu + image + " --font " + d, 1, "kestrin-emu: the font " + d + " is not a file"},
+        {emu + image + " --font " + d + "/notes.txt", 1, "kestrin-emu: a font file holds 96 glyphs"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        const Outcome o = run(c.command, dir);
+        EXPECT_EQ(o.status, c.status);
+        // One line; the table gives it whole or, where the system words it, its start.
+        ASSERT_FALSE(o.err.empty());
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+        EXPECT_EQ(o.err.find(c.line), 0u) << o.err;
+        EXPECT_FALSE(play_test::file_exists(d + "/cart.state"));
+    }
+}
+
+// An image that passes the header check and then sends the CPU astray makes
+// mGBA log one message at every step: the first is shown, the rest counted.
+TEST(OneLineErrors, RepeatedEmulatorMessagesAreCounted)
+{
+    TempDir dir;
+    std::string image(0xC4, '\0');
+    image.replace(0xA0, 6, "ASTRAY");
+    image[0xB2] = (char)0x96;
+    unsigned sum = 0;
+    for (size_t i = 0xA0; i < 0xBD; ++i)
+        sum += (unsigned char)image[i];
+    image[0xBD] = (char)(0u - sum - 0x19);
+    const uint32_t jump_away = 0xE3A0F201;  // mov pc, #0x10000000: no memory there
+    std::memcpy(&image[0xC0], &jump_away, 4);
+    play_test::write_file(dir.path() + "/astray.gba", image);
+
+    const Outcome o = run(std::string(KESTRIN_EMU_BINARY) + " --frames 10 --image " + dir.path() + "/astray.gba" +
+                              " --font " + KESTRIN_FONT_FOR_TESTS,
+                          dir);
+    EXPECT_EQ(o.status, 0);
+    const std::string message = "Jumped to invalid address";
+    const size_t first = o.err.find(message);
+    ASSERT_NE(first, std::string::npos) << o.err;
+    // Once as it came, once in the count at the end; nothing else of it.
+    const size_t count_line = o.err.find("\"Jumped to invalid address: %08X\" ");
+    ASSERT_NE(count_line, std::string::npos) << o.err.substr(0, 2000);
+    EXPECT_EQ(o.err.find(message, first + 1), count_line + 1);
+    EXPECT_EQ(o.err.find(message, count_line + 2), std::string::npos);
+    const long repeats = std::atol(o.err.c_str() + o.err.find("\" ", count_line + 1) + 2);
+    EXPECT_GT(repeats, 1000) << o.err;
+    EXPECT_NE(o.err.find(" more times\n"), std::string::npos) << o.err;
+}
+
+// Each new screen is labelled once with its frame; the demo's steps carry
+// their caption and the frame.
+TEST(EmulatorTool, ScreensAreLabelledWithTheirFrameOnce)
+{
+    TempDir dir;
+    const std::string tool = std::string(KESTRIN_EMU_BINARY) + " --image " + KESTRIN_IMAGE_FOR_TESTS +
+                             " --font " + KESTRIN_FONT_FOR_TESTS + " --text";
+    std::string out;
+    ASSERT_EQ(run(tool + " --keys START@10 --frames 30", dir, &out).status, 0);
+    EXPECT_NE(out.find("\nFrame 1\n+---"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nFrame 10\n+---"), std::string::npos) << out;  // the refresh START makes
+    EXPECT_EQ(out.find("(frame"), std::string::npos) << out;
+
+    ASSERT_EQ(run(tool + " --demo", dir, &out).status, 0);
+    EXPECT_NE(out.find("\nStart screen (frame 30)\n+---"), std::string::npos) << out.substr(0, 400);
+    EXPECT_EQ(out.find("\nFrame "), std::string::npos);
+}
+
+}  // namespace
