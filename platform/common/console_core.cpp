@@ -19,14 +19,14 @@ typedef u32 map_word
     __attribute__((may_alias))
 #endif
     ;
-const int MAP_WORDS = CONSOLE_HEIGHT * CONSOLE_MAP_STRIDE / 2;  // two cells a word
-const int ROW_WORDS = CONSOLE_MAP_STRIDE / 2;
-const int BLOCK_WORDS = 8, BLOCK_CELLS = 2 * BLOCK_WORDS;  // what fill_zero and move_down take
+const int ROW_WORDS = CONSOLE_MAP_STRIDE / 2;  // two cells a word
+const int BLOCK_WORDS = 8, BLOCK_CELLS = 2 * BLOCK_WORDS;  // what fill_zero takes
+const int SCROLL_PIXELS_PER_ROW = 8;
 
-// Blanks and moves words of the map, a multiple of eight. On the console
-// they are load and store multiples: VRAM takes a burst of words in half the
-// time of single stores, and the editor clears the screen every frame (the
-// compiler makes library calls of the plain loops).
+// Blanks words of the map, a multiple of eight. On the console they are
+// store multiples: VRAM takes a burst of words in half the time of single
+// stores, and the editor clears the screen every frame (the compiler makes a
+// library call of the plain loop).
 CONSOLE_ALWAYS_INLINE void fill_zero(map_word *p, map_word *end)
 {
 #if defined(__arm__)
@@ -49,40 +49,26 @@ CONSOLE_ALWAYS_INLINE void fill_zero(map_word *p, map_word *end)
 #endif
 }
 
-// Moves the words from src to end down to dst (dst below src).
-CONSOLE_ALWAYS_INLINE void move_down(map_word *dst, const map_word *src, const map_word *end)
-{
-#if defined(__arm__)
-    __asm__ volatile(
-        "1:\n\t"
-        "ldmia %1!, {r2-r5}\n\t"
-        "stmia %0!, {r2-r5}\n\t"
-        "ldmia %1!, {r2-r5}\n\t"
-        "stmia %0!, {r2-r5}\n\t"
-        "cmp %1, %2\n\t"
-        "blo 1b"
-        : "+r"(dst), "+r"(src)
-        : "r"(end)
-        : "r2", "r3", "r4", "r5", "cc", "memory");
-#else
-    while (src != end)
-        *dst++ = *src++;
-#endif
-}
-
 const unsigned char ESC = 0x1b;
 const unsigned char CONVERSION = '%';
 const char CLEAR_SEQUENCE[] = "\x1b[2J";
 const int CLEAR_SEQUENCE_LEN = sizeof CLEAR_SEQUENCE - 1;
 const unsigned char FIRST_LINE_FEED = '\n', LAST_LINE_FEED = '\r';  // 10, 11, 12, 13
 
+// The screen's rows are a window of CONSOLE_HEIGHT rows onto the map's
+// CONSOLE_MAP_ROWS, which wrap: a scroll moves the window down one row with
+// the background's scroll register and blanks the row that comes in, instead
+// of copying nineteen rows (a title of line feeds scrolls the screen a dozen
+// times in one frame).
 struct Grid {
     u16 *map;
+    vu16 *scroll;  // the background's vertical scroll, in pixels
+    int top;       // the map row shown as screen row 0
     u16 *cell;     // where the next glyph goes
     u16 *row_end;  // just past the cursor row's last visible cell
-    int row;
-    // Cells from column 0 of each row that may hold a glyph, as of the last
-    // time the cursor left the row: a clear blanks only those.
+    int row;       // the cursor's screen row
+    // Cells from column 0 of each screen row that may hold a glyph, as of
+    // the last time the cursor left the row: a clear blanks only those.
     u8 row_used[CONSOLE_HEIGHT];
 };
 Grid grid;
@@ -97,9 +83,24 @@ CONSOLE_ALWAYS_INLINE bool is_printable(unsigned c)
     return c - CONSOLE_FIRST_CHAR <= (unsigned)(CONSOLE_LAST_CHAR - CONSOLE_FIRST_CHAR);
 }
 
-CONSOLE_ALWAYS_INLINE map_word *map_words(void)
+// Screen row r in the map.
+CONSOLE_ALWAYS_INLINE u16 *map_row(int r)
 {
-    return (map_word *)grid.map;
+    return grid.map + ((grid.top + r) & (CONSOLE_MAP_ROWS - 1)) * CONSOLE_MAP_STRIDE;
+}
+
+// The map row after row, wrapping.
+CONSOLE_ALWAYS_INLINE u16 *next_map_row(u16 *row)
+{
+    row += CONSOLE_MAP_STRIDE;
+    return row == grid.map + CONSOLE_MAP_ROWS * CONSOLE_MAP_STRIDE ? grid.map : row;
+}
+
+CONSOLE_ALWAYS_INLINE void blank_row_start(u16 *row, int cells)
+{
+    const int blocks = (cells + BLOCK_CELLS - 1) / BLOCK_CELLS;
+    if (blocks)
+        fill_zero((map_word *)row, (map_word *)row + blocks * BLOCK_WORDS);
 }
 
 CONSOLE_ALWAYS_INLINE int cursor_col(void)
@@ -118,9 +119,11 @@ CONSOLE_ALWAYS_INLINE void note_row_used(void)
 // Everything moves up one row; the bottom row comes in blank.
 IWRAM_CODE void scroll(void)
 {
-    map_word *const map = map_words();
-    move_down(map, map + ROW_WORDS, map + MAP_WORDS);
-    fill_zero(map + MAP_WORDS - ROW_WORDS, map + MAP_WORDS);
+    grid.top = (grid.top + 1) & (CONSOLE_MAP_ROWS - 1);
+    *grid.scroll = (u16)(grid.top * SCROLL_PIXELS_PER_ROW);
+    // The row that comes in last showed, if ever, CONSOLE_MAP_ROWS - 1 rows
+    // ago: all of it is blanked.
+    blank_row_start(map_row(CONSOLE_HEIGHT - 1), CONSOLE_MAP_STRIDE);
     for (int r = 0; r < CONSOLE_HEIGHT - 1; ++r)
         grid.row_used[r] = grid.row_used[r + 1];
     grid.row_used[CONSOLE_HEIGHT - 1] = 0;
@@ -131,13 +134,16 @@ IWRAM_CODE void scroll(void)
 CONSOLE_ALWAYS_INLINE void new_line(void)
 {
     note_row_used();
+    u16 *next;
     if (grid.row < CONSOLE_HEIGHT - 1) {
         ++grid.row;
-        grid.row_end += CONSOLE_MAP_STRIDE;
+        next = next_map_row(grid.row_end - CONSOLE_WIDTH);
     } else {
         scroll();
+        next = map_row(CONSOLE_HEIGHT - 1);
     }
-    grid.cell = grid.row_end - CONSOLE_WIDTH;
+    grid.cell = next;
+    grid.row_end = next + CONSOLE_WIDTH;
 }
 
 CONSOLE_ALWAYS_INLINE bool is_line_feed(unsigned c)
@@ -232,12 +238,18 @@ CONSOLE_ALWAYS_INLINE const unsigned char *put(const unsigned char *s, bool form
 
 }  // namespace
 
-IWRAM_CODE void console_attach(u16 *map)
+IWRAM_CODE void console_attach(u16 *map, vu16 *scroll_register)
 {
     grid.map = map;
-    // The map holds whatever was there before: all of it is blanked.
+    grid.scroll = scroll_register;
+    grid.top = 0;
+    *grid.scroll = 0;
+    // The map holds whatever was there before: the screen's rows are
+    // blanked whole, the others as they come in.
     for (u8 &used : grid.row_used)
-        used = CONSOLE_WIDTH;
+        used = CONSOLE_MAP_STRIDE;
+    grid.row = 0;
+    grid.cell = grid.row_end = grid.map;
     console_clear();
 }
 
@@ -247,16 +259,14 @@ IWRAM_CODE void console_attach(u16 *map)
 IWRAM_CODE void console_clear(void)
 {
     note_row_used();
-    map_word *row = map_words();
-    for (int r = 0; r < CONSOLE_HEIGHT; ++r, row += ROW_WORDS) {
-        const int blocks = (grid.row_used[r] + BLOCK_CELLS - 1) / BLOCK_CELLS;
-        if (blocks)
-            fill_zero(row, row + blocks * BLOCK_WORDS);
+    u16 *row = map_row(0);
+    for (int r = 0; r < CONSOLE_HEIGHT; ++r, row = next_map_row(row)) {
+        blank_row_start(row, grid.row_used[r]);
         grid.row_used[r] = 0;
     }
     grid.row = 0;
-    grid.cell = grid.map;
-    grid.row_end = grid.map + CONSOLE_WIDTH;
+    grid.cell = map_row(0);
+    grid.row_end = grid.cell + CONSOLE_WIDTH;
 }
 
 IWRAM_CODE const char *console_put_text(const char *s)
@@ -302,7 +312,7 @@ IWRAM_CODE int console_print(const char *format, void *context)
 
 int console_glyph_at(int row, int col)
 {
-    const unsigned entry = grid.map[row * CONSOLE_MAP_STRIDE + col];
+    const unsigned entry = map_row(row)[col];
     if (entry == 0)
         return ' ';
     const unsigned c = (entry >> CONSOLE_BANK_SHIFT) << 5 | (entry & (CONSOLE_GLYPH_TILES - 1));

@@ -17,6 +17,7 @@
 
 enum {
     CONSOLE_MAP_STRIDE = 32,  // map entries a row (a 256-pixel-wide map)
+    CONSOLE_MAP_ROWS = 32,    // a 256-pixel-high map, which the screen scrolls over
     CONSOLE_FIRST_CHAR = 0x20,
     CONSOLE_LAST_CHAR = 0x7E,
     // The byte whose glyph is the placeholder, shown for every byte that is
@@ -26,9 +27,10 @@ enum {
     CONSOLE_BANK_SHIFT = 12,  // palette bank field of a map entry
 };
 
-// Points the console at its map (CONSOLE_HEIGHT rows of CONSOLE_MAP_STRIDE
-// entries, 4-byte aligned), blanks it and homes the cursor.
-void console_attach(u16 *map);
+// Points the console at its map (CONSOLE_MAP_ROWS rows of CONSOLE_MAP_STRIDE
+// entries, 4-byte aligned) and at the vertical scroll register (pixels) that
+// picks the map row shown at the top; blanks the screen and homes the cursor.
+IWRAM_CODE void console_attach(u16 *map, vu16 *scroll_register);
 
 // Blanks the screen and homes the cursor.
 IWRAM_CODE void console_clear(void);

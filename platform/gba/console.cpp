@@ -60,12 +60,10 @@ void consoleDemoInit(void)
     dma_copy_words(MEM_VRAM + FONT_CHAR_BLOCK * VRAM_CHAR_BLOCK_SIZE, kestrin_font_tiles,
                    CONSOLE_GLYPH_TILES * TILE_WORDS);
 
-    // The console blanks its rows; the map's rows below them never reach
-    // the screen, which does not scroll.
-    console_attach((u16 *)(MEM_VRAM + MAP_SCREEN_BLOCK * VRAM_SCREEN_BLOCK_SIZE));
+    // The console blanks the screen's rows and scrolls with BG0VOFS.
+    console_attach((u16 *)(MEM_VRAM + MAP_SCREEN_BLOCK * VRAM_SCREEN_BLOCK_SIZE), &REG_BG0VOFS);
 
     REG_BG0HOFS = 0;
-    REG_BG0VOFS = 0;
     REG_BG0CNT = (u16)(FONT_CHAR_BLOCK << BG_CBB_SHIFT | BG_4BPP | MAP_SCREEN_BLOCK << BG_SBB_SHIFT |
                        BG_SIZE_32x32);
     REG_DISPCNT = DCNT_MODE0 | DCNT_BG0;

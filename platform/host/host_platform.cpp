@@ -21,7 +21,8 @@ namespace {
 
 CartBus *plugged_bus;
 PlatformHooks *plugged_hooks;
-alignas(4) u16 screen_map[CONSOLE_HEIGHT * CONSOLE_MAP_STRIDE];
+alignas(4) u16 screen_map[CONSOLE_MAP_ROWS * CONSOLE_MAP_STRIDE];
+vu16 screen_scroll;  // the stand-in for the background's scroll register
 
 CartBus &slot()
 {
@@ -77,7 +78,7 @@ void irqEnable(int mask)
 
 void consoleDemoInit(void)
 {
-    console_attach(host::screen_map);
+    console_attach(host::screen_map, &host::screen_scroll);
     if (host::plugged_hooks)
         host::plugged_hooks->console_init();
 }

@@ -74,6 +74,23 @@ TEST_F(ConsoleTest, ScrollsBelowTheLastRow)
     EXPECT_EQ(console_row(), 19);
 }
 
+// Many scrolls in a row: each row that comes in is blank, whatever it held
+// when it last showed, and the rows keep their order.
+TEST_F(ConsoleTest, ScrollsManyTimes)
+{
+    const std::string full(CONSOLE_WIDTH, '#');
+    for (int r = 0; r < 40; ++r)
+        iprintf("%s\n", full.c_str());
+    for (int n = 0; n < 70; ++n)
+        iprintf(n ? "\nrow %d" : "row %d", n);
+    for (int r = 0; r < CONSOLE_HEIGHT; ++r)
+        EXPECT_EQ(row(r), padded("row " + std::to_string(70 - CONSOLE_HEIGHT + r))) << "row " << r;
+    iprintf("\n\n");
+    EXPECT_EQ(row(CONSOLE_HEIGHT - 3), padded("row 69"));
+    EXPECT_EQ(row(CONSOLE_HEIGHT - 2), std::string(CONSOLE_WIDTH, ' '));
+    EXPECT_EQ(row(CONSOLE_HEIGHT - 1), std::string(CONSOLE_WIDTH, ' '));
+}
+
 TEST_F(ConsoleTest, WrapOnTheLastRowScrollsToo)
 {
     for (int r = 0; r < 19; ++r)
