@@ -6,7 +6,8 @@
 // is tile (byte & 31) in palette bank (byte >> 5): each of the banks 1 to 3
 // shows one bit plane of the 4-bit tiles, so the 96 glyphs (0x20..0x7E and
 // the placeholder in the place of 0x7F) fit in 32 tiles. Entry 0 is a blank
-// cell (bank 0 has no ink).
+// cell (bank 0 has no ink). The screen shows CONSOLE_HEIGHT of the map's
+// CONSOLE_MAP_ROWS rows, which wrap; a scroll moves that window down a row.
 //
 // Nothing is buffered: each write is in the map when it returns.
 #pragma once

@@ -1,8 +1,9 @@
 // The cartridge bus: the header's title field and the GPIO port.
 //
 // The register names come from the platform's registers.h: fixed addresses on
-// the console, recording stand-ins on the host. The driver's bit loops run
-// from IWRAM (IWRAM_CODE, section.h).
+// the console, recording stand-ins on the host. The clock driver runs from
+// IWRAM (IWRAM_CODE, section.h), so that a port write costs its bus access
+// and little more.
 #pragma once
 
 #include "platform/section.h"

@@ -1,13 +1,11 @@
 // Code placement. On the console the hot paths (the console's cell grid and
-// formatter, the clock driver's bit loops) run from IWRAM as ARM code: 32-bit,
-// no wait states. On the host these mean nothing.
+// formatter, the clock driver, the editor's drawing) run from IWRAM as ARM
+// code: 32-bit, no wait states. On the host these mean nothing.
 #pragma once
 
 #if defined(__arm__)
 // Code in EWRAM reaches IWRAM code with a long call: a BL cannot span the two.
 #define IWRAM_CODE __attribute__((section(".iwram"), long_call, noinline, target("arm")))
-#define IWRAM_DATA __attribute__((section(".iwram.data")))
 #else
 #define IWRAM_CODE
-#define IWRAM_DATA
 #endif
