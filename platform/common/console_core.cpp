@@ -249,7 +249,8 @@ IWRAM_CODE void console_attach(u16 *map, vu16 *scroll_register)
     for (u8 &used : grid.row_used)
         used = CONSOLE_MAP_STRIDE;
     grid.row = 0;
-    grid.cell = grid.row_end = grid.map;
+    grid.cell = grid.map;
+    grid.row_end = grid.map + CONSOLE_WIDTH;
     console_clear();
 }
 
