@@ -121,8 +121,8 @@ IWRAM_CODE void scroll(void)
 {
     grid.top = (grid.top + 1) & (CONSOLE_MAP_ROWS - 1);
     *grid.scroll = (u16)(grid.top * SCROLL_PIXELS_PER_ROW);
-    // The row that comes in last showed, if ever, CONSOLE_MAP_ROWS - 1 rows
-    // ago: all of it is blanked.
+    // The row that comes in may still hold one that scrolled off the top:
+    // all of it is blanked.
     blank_row_start(map_row(CONSOLE_HEIGHT - 1), CONSOLE_MAP_STRIDE);
     for (int r = 0; r < CONSOLE_HEIGHT - 1; ++r)
         grid.row_used[r] = grid.row_used[r + 1];
@@ -175,10 +175,10 @@ CONSOLE_ALWAYS_INLINE const unsigned char *put_glyphs(const unsigned char *s, u1
     if (cell == row_end)
         return s;
 #if defined(__arm__)
-// The loop in three pieces, so that a format's extra test for '%' costs only
-// its writes (the editor's fields are written with the plain loop). It leaves
-// by "bhs" (not printable) or "beq" ('%') one byte too far, or at the row's
-// end with s on the next byte: both end at "2:".
+// The loop in two pieces around a format's extra test for '%', which the
+// fields (written as text) do without. It leaves by "bhs" (not printable) or
+// "beq" ('%') one byte too far, or at the row's end with s on the next byte:
+// both end at "2:".
 #define GLYPHS_LOAD                      \
     "1:\n\t"                             \
     "ldrb  %[c], [%[s]], #1\n\t"          \
@@ -275,8 +275,8 @@ IWRAM_CODE const char *console_put_text(const char *s)
     return (const char *)put((const unsigned char *)s, false);
 }
 
-// The format's text and its fields are written by the loop inline, with the
-// cursor in registers, so that a conversion costs one call: to the formatter.
+// The format's text and its fields are written by the loop inline, so that a
+// run of text costs no call and a conversion one: to the formatter.
 IWRAM_CODE int console_print(const char *format, void *context)
 {
     const unsigned char *s = (const unsigned char *)format;
