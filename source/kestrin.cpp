@@ -229,36 +229,53 @@ IWRAM_CODE static void draw_editor(const u8 *edit_datetime, int edit_pos)
     iprintf("\n\n Press START to save to RTC.");
 }
 
+// The editor acts on the first of these keys that is newly pressed, and only
+// on that one.
+static int acting_key(int keys_pressed)
+{
+    static const u16 ORDER[] = {KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_START, KEY_SELECT};
+    for (const u16 key : ORDER)
+        if (keys_pressed & key)
+            return key;
+    return 0;
+}
+
 static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate)
 {
     scanKeys();
-    const int keys_pressed = keysDown();
+    const int key = acting_key(keysDown());
 
     if (edit_datetime[RTC_DAY] == 0)
         load_edit_record(edit_datetime, datetime);
 
     // A save clears the screen in this same frame: drawing the editor first
-    // would only cost time in the frame that also talks to the clock most.
-    const bool saving = (keys_pressed & KEY_START) &&
-                        !(keys_pressed & (KEY_UP | KEY_DOWN | KEY_RIGHT | KEY_LEFT));
-    if (!saving)
+    // would never be seen, and would cost the time of the frame that talks to
+    // the clock most.
+    if (key != KEY_START)
         draw_editor(edit_datetime, edit_pos);
 
-    if (keys_pressed & KEY_UP) {
+    switch (key) {
+    case KEY_UP:
         step_field(edit_datetime, edit_pos, true);
-    } else if (keys_pressed & KEY_DOWN) {
+        break;
+    case KEY_DOWN:
         step_field(edit_datetime, edit_pos, false);
-    } else if (keys_pressed & KEY_RIGHT) {
+        break;
+    case KEY_RIGHT:
         edit_pos = (edit_pos == EDIT_FIELDS - 1) ? 0 : (u8)(edit_pos + 1);
-    } else if (keys_pressed & KEY_LEFT) {
+        break;
+    case KEY_LEFT:
         edit_pos = (edit_pos == 0) ? EDIT_FIELDS - 1 : (u8)(edit_pos - 1);
-    } else if (keys_pressed & KEY_START) {
+        break;
+    case KEY_START:
         save(datetime, edit_datetime);
         gamestate = STATE_MAIN;
-    } else if (keys_pressed & KEY_SELECT) {
+        break;
+    case KEY_SELECT:
         iprintf(CLEAR_SCREEN);
         print_start_screen();
         gamestate = STATE_MAIN;
+        break;
     }
 }
 
