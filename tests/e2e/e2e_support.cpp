@@ -28,6 +28,16 @@ std::string hex(int v)
 
 }  // namespace
 
+std::string image_path()
+{
+    return path_from("KESTRIN_IMAGE", KESTRIN_IMAGE_PATH);
+}
+
+std::string font_path()
+{
+    return path_from("KESTRIN_FONT", KESTRIN_FONT_PATH);
+}
+
 std::string chip_name(const ::testing::TestParamInfo<Chip> &info)
 {
     return info.param == Chip::Project ? "ProjectChip" : info.param == Chip::Mgba ? "MgbaClock" : "NoChip";
@@ -44,9 +54,8 @@ emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::
     return cart;
 }
 
-Kestrin::Kestrin(const emu::Cartridge &cart)
-    : session_(path_from("KESTRIN_IMAGE", KESTRIN_IMAGE_PATH), cart,
-               path_from("KESTRIN_FONT", KESTRIN_FONT_PATH))
+Kestrin::Kestrin(const emu::Cartridge &cart, const std::vector<emu::BusWrite> &before_start)
+    : session_(image_path(), cart, font_path(), before_start)
 {
     do
         session_.run_frame(0);

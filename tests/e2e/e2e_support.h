@@ -31,10 +31,15 @@ std::string chip_name(const ::testing::TestParamInfo<Chip> &info);
 emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::DateTime &bcd,
                          uint8_t status = chip_model::STATUS_24H);
 
-// Kestrin booted to its start screen.
+// The image and the font of this build (the environment's KESTRIN_IMAGE and
+// KESTRIN_FONT, when set, point elsewhere).
+std::string image_path();
+std::string font_path();
+
+// Kestrin booted to its start screen; before_start: what a loader left set.
 class Kestrin {
 public:
-    explicit Kestrin(const emu::Cartridge &cart);
+    explicit Kestrin(const emu::Cartridge &cart, const std::vector<emu::BusWrite> &before_start = {});
 
     // One frame with these keys held, then one with none (so the same key
     // can be pressed again, and the editor has drawn the key's effect).

@@ -318,7 +318,8 @@ struct Session::Impl {
     }
 };
 
-Session::Session(const std::string &image_path, const Cartridge &cart, const std::string &font_path)
+Session::Session(const std::string &image_path, const Cartridge &cart, const std::string &font_path,
+                 const std::vector<BusWrite> &before_start)
     : impl_(new Impl(read_file(image_path), cart, FontDecoder::from_file(font_path)))
 {
     Impl &s = *impl_;
@@ -339,6 +340,16 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
         setup.rtc_emulated = true;
         setup.rtc_start_ms = unix_time_of(datetime) * 1000;
     }
+
+    std::vector<kemu_write> writes;
+    for (const BusWrite &w : before_start) {
+        if (w.width != 16 && w.width != 32)
+            throw SessionError("a store before the start is 16 or 32 bits wide, not " +
+                               std::to_string(w.width));
+        writes.push_back(kemu_write{w.address, w.value, w.width});
+    }
+    setup.before_start = writes.data();
+    setup.before_start_count = writes.size();
 
     kemu_hooks hooks{};
     hooks.context = &s;
@@ -486,6 +497,11 @@ uint64_t Session::frames() const
 uint64_t Session::cycles() const
 {
     return kemu_cycles(impl_->core);
+}
+
+uint16_t Session::io_register(uint32_t address) const
+{
+    return kemu_io_register(impl_->core, address);
 }
 
 uint8_t Session::mgba_status() const

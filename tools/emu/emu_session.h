@@ -78,6 +78,14 @@ struct BusAccess {
     uint8_t width = 16;  // bits; the program makes 16-bit accesses only
 };
 
+// A store made before the program starts, as a loader's menu may leave the
+// console: a register it set, a DMA channel or timer it left running.
+struct BusWrite {
+    uint32_t address;
+    uint32_t value;
+    uint8_t width = 16;  // 16 or 32 bits
+};
+
 class SessionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -86,8 +94,11 @@ public:
 // Up to 16 sessions may exist at once, all used from one thread.
 class Session {
 public:
-    // Throws SessionError when the image or the font cannot be used.
-    Session(const std::string &image_path, const Cartridge &cart, const std::string &font_path);
+    // Throws SessionError when the image or the font cannot be used. The
+    // stores in before_start are made, in order, after the reset and before
+    // the CPU runs the image.
+    Session(const std::string &image_path, const Cartridge &cart, const std::string &font_path,
+            const std::vector<BusWrite> &before_start = {});
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -129,6 +140,9 @@ public:
     chip_model::ClockChipModel *project_chip();  // null unless Chip::Project
     uint64_t frames() const;
     uint64_t cycles() const;  // cycles since the reset
+    // What the I/O register at this address holds as last written (a
+    // write-only one too).
+    uint16_t io_register(uint32_t address) const;
     // mGBA's clock status register (0 unless Chip::Mgba).
     uint8_t mgba_status() const;
 

@@ -333,6 +333,15 @@ static void boot(struct kemu_core *k, const struct kemu_setup *setup)
     /* The reset cleared work RAM. */
     memcpy(gba->memory.wram, setup->image, setup->image_size);
     struct ARMCore *cpu = k->cpu;
+    /* The library's own stores, as the CPU would make them (the hooks are
+     * not in place yet: none of these is the program's). */
+    for (size_t i = 0; i < setup->before_start_count; ++i) {
+        const struct kemu_write *w = &setup->before_start[i];
+        if (w->width == 32)
+            cpu->memory.store32(cpu, w->address, (int32_t)w->value, NULL);
+        else
+            cpu->memory.store16(cpu, w->address, (int16_t)w->value, NULL);
+    }
     _ARMSetMode(cpu, MODE_ARM);
     cpu->gprs[ARM_PC] = MULTIBOOT_ENTRY;
     ARMWritePC(cpu);
@@ -450,6 +459,11 @@ const uint32_t *kemu_pixels(const struct kemu_core *k)
 uint64_t kemu_cycles(const struct kemu_core *k)
 {
     return now(k);
+}
+
+uint16_t kemu_io_register(const struct kemu_core *k, uint32_t address)
+{
+    return k->gba->memory.io[(address & (SIZE_IO - 1)) >> 1];
 }
 
 uint8_t kemu_mgba_rtc_status(const struct kemu_core *k)

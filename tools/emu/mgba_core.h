@@ -40,6 +40,15 @@ struct kemu_hooks {
     void (*vblank_start)(void *context, uint64_t cycle);
 };
 
+/* A store the program finds made when it starts, as a loader may leave the
+ * console: made through the bus after the reset, before the CPU runs the
+ * image. */
+struct kemu_write {
+    uint32_t address;
+    uint32_t value;
+    unsigned width; /* 16 or 32 */
+};
+
 struct kemu_setup {
     const uint8_t *image; /* the multiboot image, at most 256 KiB */
     size_t image_size;
@@ -52,6 +61,8 @@ struct kemu_setup {
     bool rtc_emulated;
     int64_t rtc_start_ms;
     uint8_t rtc_status; /* mGBA's clock status register */
+    const struct kemu_write *before_start;
+    size_t before_start_count;
 };
 
 struct kemu_core;
@@ -73,6 +84,9 @@ uint32_t kemu_frame_counter(const struct kemu_core *core);
 const uint32_t *kemu_pixels(const struct kemu_core *core);
 /* Cycles since the reset. */
 uint64_t kemu_cycles(const struct kemu_core *core);
+/* What the I/O register at address (0x04000000 + offset) holds as last
+ * written, write-only registers too. */
+uint16_t kemu_io_register(const struct kemu_core *core, uint32_t address);
 /* mGBA's clock status register (0 without mGBA's clock). */
 uint8_t kemu_mgba_rtc_status(const struct kemu_core *core);
 

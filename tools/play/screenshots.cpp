@@ -33,6 +33,7 @@ struct Shot {
     uint8_t status;
     std::vector<uint16_t> keys;
     const char *must_show;  // text the screen must hold
+    emu::Cartridge::Chip chip = emu::Cartridge::Chip::Project;
 };
 
 std::vector<uint16_t> repeat(std::vector<uint16_t> keys, uint16_t key, int times)
@@ -56,6 +57,9 @@ std::vector<Shot> shots()
          "Power: 1  12/24: 1  IntAE: 0"},
         {"screen-editor.png", "editor, hour selected", STATUS_OK, TO_EDITOR, "Edit Real-Time Clock"},
         {"screen-clock-updated.png", "\"Clock updated.\"", STATUS_OK, saved, "Clock updated."},
+        // mGBA's clock ignores date-time writes: the read-back shows its own time.
+        {"screen-clock-not-updated.png", "\"Clock NOT updated.\"", STATUS_OK, saved, "Clock NOT updated.",
+         emu::Cartridge::Chip::Mgba},
     };
 }
 
@@ -89,6 +93,7 @@ int main(int argc, char **argv)
         cart.title = emu::make_title(TITLE);
         cart.datetime = emu::parse_datetime(DATETIME);
         cart.status = shot.status;
+        cart.chip = shot.chip;
         try {
             emu::Session session(image, cart, font);
             session.run_frames(SETTLE_FRAMES);

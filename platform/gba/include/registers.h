@@ -80,3 +80,21 @@ enum { IME_ENABLE = 1 };
 // and the address of the handler its interrupt vector calls (in ARM state).
 #define BIOS_IRQ_FLAGS (*(vu16 *)0x03007FF8)
 #define BIOS_IRQ_HANDLER (*(void (*volatile *)(void))0x03007FFC)
+
+// ---- What a loader may leave set ----
+
+// Display effects: windows, mosaic, blending and fades.
+#define REG_WININ (*(vu16 *)0x04000048)
+#define REG_WINOUT (*(vu16 *)0x0400004A)
+#define REG_MOSAIC (*(vu16 *)0x0400004C)
+#define REG_BLDCNT (*(vu16 *)0x04000050)
+#define REG_BLDALPHA (*(vu16 *)0x04000052)
+#define REG_BLDY (*(vu16 *)0x04000054)
+// Control halves of DMA 0-2 and of the timers: 0 stops each.
+#define REG_DMA0CNT_H (*(vu16 *)0x040000BA)
+#define REG_DMA1CNT_H (*(vu16 *)0x040000C6)
+#define REG_DMA2CNT_H (*(vu16 *)0x040000D2)
+#define REG_TM0CNT_H (*(vu16 *)0x04000102)
+#define REG_TM1CNT_H (*(vu16 *)0x04000106)
+#define REG_TM2CNT_H (*(vu16 *)0x0400010A)
+#define REG_TM3CNT_H (*(vu16 *)0x0400010E)
