@@ -21,11 +21,6 @@ bool valid_bcd(uint8_t b)
     return (b >> 4) <= 9 && (b & 0x0F) <= 9;
 }
 
-uint8_t bcd_of(int v)
-{
-    return (uint8_t)((v / 10) * 16 + v % 10);
-}
-
 std::string hex(const std::vector<uint8_t> &bytes)
 {
     static const char DIGITS[] = "0123456789ABCDEF";
