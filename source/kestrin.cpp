@@ -233,11 +233,17 @@ IWRAM_CODE static void draw_editor(const u8 *edit_datetime, int edit_pos)
 // on that one.
 static int acting_key(int keys_pressed)
 {
-    static const u16 ORDER[] = {KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_START, KEY_SELECT};
-    for (const u16 key : ORDER)
-        if (keys_pressed & key)
-            return key;
-    return 0;
+    if (keys_pressed & KEY_UP)
+        return KEY_UP;
+    if (keys_pressed & KEY_DOWN)
+        return KEY_DOWN;
+    if (keys_pressed & KEY_RIGHT)
+        return KEY_RIGHT;
+    if (keys_pressed & KEY_LEFT)
+        return KEY_LEFT;
+    if (keys_pressed & KEY_START)
+        return KEY_START;
+    return keys_pressed & KEY_SELECT;
 }
 
 static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate)
