@@ -71,6 +71,7 @@ const char STATUS_WRITE[] = "0110 0010";
 const char DATETIME_READ[] = "0110 0101";
 const char DATETIME_WRITE[] = "0110 0100";
 const char TIME_READ[] = "0110 0111";
+const char TIME_WRITE[] = "0110 0110";
 const char RESET[] = "0110 0000";
 
 // ---- framing ----
@@ -407,6 +408,58 @@ TEST(ChipDateTime, DayPastTheMonthsEndRollsOver)
         ClockChipModel chip;
         chip.set_datetime(c.written);
         EXPECT_EQ(hex(chip.datetime()), hex(c.read)) << hex(c.written);
+    }
+}
+
+// Bit 7 of the second is the test-mode flag: a date-time or time write
+// sets or clears it, and every read reports it; the count runs on beneath it.
+TEST(ChipDateTime, TestFlagOfTheSecondIsKeptAndReported)
+{
+    // Sends the bytes after `command`, each least significant bit first.
+    auto write = [](Wire &wire, const char *command, const std::vector<uint8_t> &bytes) {
+        wire.start();
+        wire.send(command);
+        for (uint8_t b : bytes)
+            for (int bit = 0; bit < 8; ++bit)
+                wire.send((b >> bit) & 1 ? "1" : "0");
+        wire.end();
+    };
+    struct Case {
+        const char *what;
+        bool flag_before;  // set by an earlier date-time write
+        const char *command;
+        std::vector<uint8_t> bytes;
+        uint8_t second;                      // as read at once
+        uint8_t minute_later, second_later;  // a second later
+        bool flag;
+    };
+    const Case cases[] = {
+        {"date-time write sets it", false, DATETIME_WRITE, {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x85}, 0x85, 0x20,
+         0x86, true},
+        {"the carry keeps it", false, DATETIME_WRITE, {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0xD9}, 0xD9, 0x21, 0x80,
+         true},
+        {"date-time write clears it", true, DATETIME_WRITE, {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}, 0x30, 0x20,
+         0x31, false},
+        {"time write sets it", false, TIME_WRITE, {0x10, 0x20, 0x90}, 0x90, 0x20, 0x91, true},
+        {"time write clears it", true, TIME_WRITE, {0x10, 0x20, 0x45}, 0x45, 0x20, 0x46, false},
+    };
+    for (const Case &c : cases) {
+        ClockChipModel chip;
+        Wire wire(chip);
+        write(wire, DATETIME_WRITE, {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, (uint8_t)(c.flag_before ? 0x80 : 0x00)});
+        ASSERT_EQ(chip.test_mode(), c.flag_before) << c.what;
+        write(wire, c.command, c.bytes);
+        EXPECT_EQ(chip.test_mode(), c.flag) << c.what;
+        wire.start();
+        wire.send(DATETIME_READ);
+        wire.receive(56);
+        EXPECT_EQ((int)chip.transfers().back().sent[6], c.second) << c.what << ": date-time read";
+        chip.advance(1000);
+        wire.start();
+        wire.send(TIME_READ);
+        wire.receive(24);
+        EXPECT_EQ((int)chip.transfers().back().sent[2], c.second_later) << c.what << ": time read a second later";
+        EXPECT_EQ((int)chip.transfers().back().sent[1], c.minute_later) << c.what << ": minute a second later";
     }
 }
 

@@ -152,6 +152,8 @@ DateTime ClockChipModel::datetime() const
         d[4] = (uint8_t)(to_bcd(hour % 12) | (hour >= 12 ? HOUR_PM : 0));
     if (bad_second_ >= 0 && elapsed < 1000)
         d[6] = (uint8_t)bad_second_;
+    if (test_mode_)
+        d[6] |= SECOND_TEST;
     return d;
 }
 
@@ -180,9 +182,10 @@ void ClockChipModel::set_datetime(const DateTime &bcd)
     int minute = bcd_in_range(bcd[5], 0, 59);
     if (minute < 0)
         minute = 0;
-    // Bit 7 of the second is the test-mode flag. A bad second stays as
-    // written until the next carry, which makes it 00 and advances the
-    // minute: counted as :59 meanwhile.
+    // Bit 7 of the second is the test-mode flag: kept and read back (see
+    // test_mode()). A bad second stays as written until the next carry,
+    // which makes it 00 and advances the minute: counted as :59 meanwhile.
+    test_mode_ = (bcd[6] & SECOND_TEST) != 0;
     int second = bcd_in_range(bcd[6] & 0x7F, 0, 59);
     bad_second_ = -1;
     if (second < 0) {

@@ -35,6 +35,7 @@ enum : uint8_t {
     // power flag, 12-hour mode and IntFE.
     STATUS_BATTERY_CHANGED = 0x82,
     HOUR_PM = 0x80,          // in the hour byte
+    SECOND_TEST = 0x80,      // in the second byte: the test-mode flag
 };
 
 enum : uint8_t {
@@ -85,10 +86,15 @@ public:
     void set_status(uint8_t status) { status_ = status; }
     // The current date and time, as a date-time read would send it now.
     DateTime datetime() const;
-    // Sets the clock as a date-time write would (invalid values corrected),
-    // running from now. A write over the wire also stops the count until
-    // chip select next goes low; this call does not.
+    // Sets the clock as a date-time write would (invalid values corrected,
+    // the test-mode flag taken from bit 7 of the second), running from now.
+    // A write over the wire also stops the count until chip select next goes
+    // low; this call does not.
     void set_datetime(const DateTime &bcd);
+    // Whether the last date-time or time write set the test-mode flag. The
+    // model only keeps and reports it: what the chip does in test mode beyond
+    // that is not documented, so the count runs on as in normal mode.
+    bool test_mode() const { return test_mode_; }
     // Whether a date-time or time write has stopped the count.
     bool count_stopped() const { return stopped_; }
     // Seconds since 2000-01-01 00:00:00 of the current time, and its weekday.
@@ -150,6 +156,7 @@ private:
     int64_t set_at_ms_ = 0;
     int set_weekday_ = 6;  // 2000-01-01 was a Saturday, 0 = Sunday
     int bad_second_ = -1;  // an invalid second written, shown until the next carry
+    bool test_mode_ = false;  // bit 7 of the second, as last written
     bool stopped_ = false;  // by a write, until chip select falls
     int64_t manual_ms_ = 0;
     TimeSource time_source_;
