@@ -24,8 +24,6 @@ enum {
     EDIT_FIELDS,
 };
 
-enum { BCD_MAX = 99 };  // the largest value that converts to two BCD digits
-
 // Screen texts are literals so that they go to iprintf as its format: only a
 // format may carry the clear-screen sequence.
 #define CLEAR_SCREEN "\x1b[2J"
@@ -106,7 +104,7 @@ static void refresh(u8 *gamename, u8 *datetime, u8 *edit_datetime)
 static const u8 FIELD_INDEX[EDIT_FIELDS] = {RTC_DAY, RTC_MONTH, RTC_YEAR, RTC_WEEKDAY,
                                             RTC_HOUR, RTC_MINUTE, RTC_SECOND};
 // Range that UP and DOWN keep each field in (the day's upper bound is the
-// month's length instead).
+// month's length instead). A load keeps every field at most its top here.
 static const u8 FIELD_MIN[EDIT_FIELDS] = {1, 1, 0, 0, 0, 0, 0};
 static const u8 FIELD_MAX[EDIT_FIELDS] = {31, 12, 99, 6, 23, 59, 59};
 
@@ -130,7 +128,7 @@ static int month_length(int month, int year)
 }
 
 // UP and DOWN. A value above its range (a day left over from a change of
-// month, or garbage from the clock) goes to the bottom of the range with UP
+// month; the load keeps the other fields in range) goes to the bottom with UP
 // and one step down with DOWN; a day or month of 0 goes to the bottom with UP
 // and to the top with DOWN. So a valid value is never more than one press away.
 static void step_field(u8 *edit_datetime, int field, bool up)
@@ -155,11 +153,15 @@ IWRAM_CODE static void load_edit_record(u8 *edit_datetime, u8 *datetime)
 {
     rtc_enable();
     rtc_get(datetime);
-    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
-        // Invalid digits can decode to more than two digits: kept at 99 so that
-        // the screen keeps its layout and a save still sends valid BCD.
+    // A value above its field's top (garbage, or the second of a chip in
+    // test mode) is loaded as the top, so that a save sends only values the
+    // clock can hold: a second of 80 or more would carry bit 7, the chip's
+    // test-mode flag, and the games reset a clock found in test mode. A day
+    // or month of 0 stays 0 (day 0 is the not-loaded mark).
+    for (int f = 0; f < EDIT_FIELDS; ++f) {
+        const int i = FIELD_INDEX[f];
         const int v = clock_field(datetime, i);
-        edit_datetime[i] = (u8)(v > BCD_MAX ? BCD_MAX : v);
+        edit_datetime[i] = (u8)(v > FIELD_MAX[f] ? FIELD_MAX[f] : v);
     }
 }
 

@@ -6,8 +6,8 @@ namespace robustness {
 
 namespace {
 
-constexpr int BCD_MAX = 99;
 constexpr uint8_t STATUS_24H = 0x40;
+constexpr uint8_t SECOND_TEST = 0x80;  // the chip's test-mode flag, in the second
 constexpr uint8_t STATUS_INTERRUPTS = 0x2A;  // IntAE, IntME, IntFE
 const int FIELD_INDEX[FIELDS] = {DAY, MONTH, YEAR, WEEKDAY, HOUR, MINUTE, SECOND};
 const char *const FIELD_NAMES[FIELDS] = {"day", "month", "year", "weekday", "hour", "minute", "second"};
@@ -15,6 +15,13 @@ const char *const FIELD_NAMES[FIELDS] = {"day", "month", "year", "weekday", "hou
 // month's length in the chip model's calendar.
 const int FIELD_LOW[FIELDS] = {1, 1, 0, 0, 0, 0, 0};
 const int FIELD_HIGH[FIELDS] = {0, 12, 99, 6, 23, 59, 59};
+// The day's fixed top, the longest month's length.
+constexpr int DAY_HIGH = 31;
+
+int fixed_high(int field)
+{
+    return field == FIELD_DAY ? DAY_HIGH : FIELD_HIGH[field];
+}
 
 bool valid_bcd(uint8_t b)
 {
@@ -197,6 +204,15 @@ void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next
         if (!valid_bcd(w->bytes[i]))
             problems_.push_back("the record written holds a byte that is not BCD: [" + hex(w->bytes) + "]");
     }
+    // Only values the clock can hold (day and month 0 pass: the load keeps
+    // them), and never the test-mode flag, which makes the games reset it.
+    for (int f = 0; f < FIELDS; ++f)
+        if (written[(size_t)FIELD_INDEX[f]] > fixed_high(f))
+            problems_.push_back(std::string("the record written holds the ") + FIELD_NAMES[f] + " " +
+                                std::to_string(written[(size_t)FIELD_INDEX[f]]) + ", above " +
+                                std::to_string(fixed_high(f)) + ": [" + hex(w->bytes) + "]");
+    if (sent[SECOND] & SECOND_TEST)
+        problems_.push_back("the record written sets the test-mode flag: [" + hex(w->bytes) + "]");
     if (w->payload_bits != 7 * 8)
         problems_.push_back("the date-time write carries " + std::to_string(w->payload_bits) +
                             " bits, not 56");
@@ -289,10 +305,10 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<B
             if (take_reads(transfers, &next, &status, &bcd, "the editor's load")) {
                 status_ = status;
                 Record loaded{};
-                // Values that do not fit two digits are loaded as 99.
-                for (int i = 0; i < 7; ++i) {
-                    const int v = decoded_field(bcd, i, status);
-                    loaded[(size_t)i] = (uint8_t)(v > BCD_MAX ? BCD_MAX : v);
+                // A value above its field's top is loaded as the top.
+                for (int f = 0; f < FIELDS; ++f) {
+                    const int v = decoded_field(bcd, FIELD_INDEX[f], status);
+                    loaded[(size_t)FIELD_INDEX[f]] = (uint8_t)(v > fixed_high(f) ? fixed_high(f) : v);
                 }
                 expected = loaded;
                 values_ = loaded;

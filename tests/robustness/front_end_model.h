@@ -3,8 +3,9 @@
 // after the frame, it says what is not as it should be. It does not compute
 // what the program computes: the values under edit are read off the editor's
 // screen and held to facts (a step moves one field within its range, by the
-// chip model's calendar; a load shows the record read; a save writes what
-// was shown), and a save's result screen to what the clock read back.
+// chip model's calendar; a load shows the record read, each field at most
+// its top; a save writes what was shown, only values the clock can hold), and
+// a save's result screen to what the clock read back.
 #pragma once
 
 #include <array>

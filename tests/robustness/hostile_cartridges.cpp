@@ -137,19 +137,19 @@ std::vector<HostileCase> hostile_cases()
                      State::Main,
                      {}});
     // Before any START the status byte is 0, so SELECT opens the editor: it
-    // loads seven 0xFF bytes, shown clamped to two digits. Saving puts valid
+    // loads seven 0xFF bytes, each field shown at its top. Saving puts valid
     // BCD on the bus, though no clock is there to take it.
     cases.push_back({"no_cartridge_editor_then_save",
                      empty_slot(),
-                     {{SELECT, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_DAY)},
-                      {UP, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_DAY)},
-                      {DOWN, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_DAY)},
-                      {RIGHT, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
-                      {DOWN, edit("  45 / 98 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
-                      {UP, edit("  45 / 01 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_MONTH)},
+                     {{SELECT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
+                      {UP, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
+                      {DOWN, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
+                      {RIGHT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
+                      {DOWN, edit("  31 / 11 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
+                      {UP, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
                       {START, not_updated("   Power flag raised!")}},
                      State::Main,
-                     {{0x99, 0x01, 0x45, 0x99, 0x45, 0x99, 0x99}}});
+                     {{0x99, 0x12, 0x31, 0x06, 0x23, 0x59, 0x59}}});
 
     cases.push_back({"chip_answers_all_ones",
                      cart("POKEMON EMER", answer_all(0xFF)),
@@ -162,7 +162,7 @@ std::vector<HostileCase> hostile_cases()
     // a cancel SELECT no longer opens the editor.
     cases.push_back({"chip_answers_all_ones_editor_first",
                      cart("POKEMON EMER", answer_all(0xFF)),
-                     {{SELECT, edit("  45 / 99 / 2099  wkd: 99", "  45 : 99 : 99", FIELD_DAY)},
+                     {{SELECT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
                       {SELECT, start_screen()},
                       {SELECT, start_screen()},
                       {START, info_power("   POKEMON EMER", FLAGS_ALL)}},
@@ -185,17 +185,17 @@ std::vector<HostileCase> hostile_cases()
                      {}});
 
     // Digits above 9 count with their value on the information screen; the
-    // editor keeps what fits in two digits and clamps the rest to 99.
+    // editor loads a value above its field's top as the top.
     cases.push_back({"bad_low_digit_in_every_field",
                      cart("POKEMON EMER", answer(0x40, {0x9A, 0x1B, 0x2C, 0x0D, 0x1E, 0x5F, 0x4A})),
                      {{START, info("   POKEMON EMER", "   32/21/2100  wkday:  13", "   24:65:50")},
-                      {SELECT, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
-                      {UP, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
-                      {RIGHT, edit("  32 / 21 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_MONTH)},
-                      {DOWN, edit("  32 / 20 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_MONTH)},
-                      {UP, edit("  32 / 01 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_MONTH)},
-                      {LEFT, edit("  32 / 01 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
-                      {DOWN, edit("  31 / 01 / 2099  wkd: 13", "  24 : 65 : 50", FIELD_DAY)},
+                      {SELECT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 50", FIELD_DAY)},
+                      {UP, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 50", FIELD_DAY)},
+                      {RIGHT, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 50", FIELD_MONTH)},
+                      {DOWN, edit("  01 / 11 / 2099  wkd: 6", "  23 : 59 : 50", FIELD_MONTH)},
+                      {UP, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 50", FIELD_MONTH)},
+                      {LEFT, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 50", FIELD_DAY)},
+                      {DOWN, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 50", FIELD_DAY)},
                       {SELECT, start_screen()}},
                      State::Main,
                      {}});
@@ -204,14 +204,14 @@ std::vector<HostileCase> hostile_cases()
     cases.push_back({"bad_high_digit_in_every_field_then_save",
                      cart("POKEMON EMER", answer(0x40, {0xA5, 0xC1, 0xF9, 0xE0, 0xF9, 0xB2, 0xF0})),
                      {{START, info("   POKEMON EMER", "   39/121/2105  wkday:  140", "   39:112:150")},
-                      {SELECT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_DAY)},
-                      {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_MONTH)},
-                      {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_YEAR)},
-                      {RIGHT, edit("  39 / 99 / 2099  wkd: 99", "  39 : 99 : 99", FIELD_WEEKDAY)},
-                      {UP, edit("  39 / 99 / 2099  wkd: 0", "  39 : 99 : 99", FIELD_WEEKDAY)},
+                      {SELECT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
+                      {RIGHT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
+                      {RIGHT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_YEAR)},
+                      {RIGHT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_WEEKDAY)},
+                      {UP, edit("  31 / 12 / 2099  wkd: 0", "  23 : 59 : 59", FIELD_WEEKDAY)},
                       {START, not_updated("   39/121/2105  39:112:150")}},
                      State::Main,
-                     {{0x99, 0x99, 0x39, 0x00, 0x39, 0x99, 0x99}}});
+                     {{0x99, 0x12, 0x31, 0x00, 0x23, 0x59, 0x59}}});
 
     // Flag bits 7-6 of day and hour are not digits, and a save does not
     // write them back.
@@ -248,36 +248,35 @@ std::vector<HostileCase> hostile_cases()
                       {SELECT, start_screen()}},
                      State::Main,
                      {}});
-    // Months 13 to 15: no length, so the day keys do nothing; UP on the
-    // month gives 1 and DOWN takes it one step down.
+    // Months 13 to 15 are loaded as 12, so the day has December's length.
     cases.push_back({"month_13",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x13, 0x31, 0x01, 0x08, 0x00, 0x00})),
-                     {{SELECT, edit("  31 / 13 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
-                      {DOWN, edit("  31 / 13 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
-                      {RIGHT, edit("  31 / 13 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
-                      {UP, edit("  31 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
-                      {LEFT, edit("  31 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
-                      {DOWN, edit("  30 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                     {{SELECT, edit("  31 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {DOWN, edit("  30 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  30 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {UP, edit("  30 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {LEFT, edit("  30 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {DOWN, edit("  29 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
                       {SELECT, start_screen()}},
                      State::Main,
                      {}});
     cases.push_back({"month_14",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x14, 0x10, 0x01, 0x08, 0x00, 0x00})),
-                     {{SELECT, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
-                      {UP, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
-                      {RIGHT, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
-                      {DOWN, edit("  10 / 13 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
-                      {DOWN, edit("  10 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                     {{SELECT, edit("  10 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {UP, edit("  11 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  11 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {DOWN, edit("  11 / 11 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {DOWN, edit("  11 / 10 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
                       {SELECT, start_screen()}},
                      State::Main,
                      {}});
     cases.push_back({"month_15",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x15, 0x10, 0x01, 0x08, 0x00, 0x00})),
                      {{START, info("   POKEMON EMER", "   10/15/2024  wkday:  1", "   08:00:00")},
-                      {SELECT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
-                      {UP, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
-                      {RIGHT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
-                      {UP, edit("  10 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {SELECT, edit("  10 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {UP, edit("  11 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  11 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {UP, edit("  11 / 01 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
                       {SELECT, start_screen()}},
                      State::Main,
                      {}});
@@ -285,9 +284,9 @@ std::vector<HostileCase> hostile_cases()
     cases.push_back({"month_0x0F",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x0F, 0x10, 0x01, 0x08, 0x00, 0x00})),
                      {{START, info("   POKEMON EMER", "   10/15/2024  wkday:  1", "   08:00:00")},
-                      {SELECT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
-                      {RIGHT, edit("  10 / 15 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
-                      {DOWN, edit("  10 / 14 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {SELECT, edit("  10 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_DAY)},
+                      {RIGHT, edit("  10 / 12 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
+                      {DOWN, edit("  10 / 11 / 2024  wkd: 1", "  08 : 00 : 00", FIELD_MONTH)},
                       {SELECT, start_screen()}},
                      State::Main,
                      {}});
@@ -349,6 +348,19 @@ std::vector<HostileCase> hostile_cases()
                                    {" Power: 0  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 1"})}},
                      State::Main,
                      {{0x24, 0x06, 0x15, 0x06, 0x09, 0x34, 0x56}}});
+
+    // A chip in test mode: bit 7 of its second set (0x85 reads as 85 on the
+    // information screen). The editor loads 59, and the save clears the flag.
+    CartSpec test_mode = cart("POKEMON EMER");
+    test_mode.datetime[6] = 0x85;
+    cases.push_back({"second_in_test_mode_then_save",
+                     test_mode,
+                     {{START, info("   POKEMON EMER", DATE, "   12:34:85")},
+                      {SELECT, edit("  15 / 06 / 2024  wkd: 6", "  12 : 34 : 59", FIELD_DAY)},
+                      {START, clock_updated()},
+                      {START, info("   POKEMON EMER", DATE, "   12:34:59")}},
+                     State::Main,
+                     {{0x24, 0x06, 0x15, 0x06, 0x12, 0x34, 0x59}}});
 
     // ---- titles (the chip answers its own, valid date and time) ----
     cases.push_back({"title_of_12_printable_characters",

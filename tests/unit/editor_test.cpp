@@ -326,51 +326,143 @@ TEST_F(EditorTest, DayZeroReloadsEveryFrame)
     }
 }
 
-// Values out of range after a load, or a day left over from a change of
-// month: UP goes to the bottom of the range (day and month 1, others 0),
-// DOWN one step down; on day and month 0, UP gives 1 and DOWN the top.
+// Values out of range after a load (there loaded as their field's top), or
+// a day left over from a change of month: UP goes to the bottom of the range
+// (day and month 1, others 0), DOWN one step down; on day and month 0, UP
+// gives 1 and DOWN the top.
 TEST_F(EditorSessionTest, OutOfRangeValues)
 {
     check_key_cases({
-        {POS_MONTH, with(MID, 1, 0x13), KEY_UP, 13, 1},
-        {POS_MONTH, with(MID, 1, 0x13), KEY_DOWN, 13, 12},
-        {POS_MONTH, with(MID, 1, 0x99), KEY_DOWN, 99, 98},
+        {POS_MONTH, with(MID, 1, 0x13), KEY_UP, 12, 1},
+        {POS_MONTH, with(MID, 1, 0x13), KEY_DOWN, 12, 11},
+        {POS_MONTH, with(MID, 1, 0x99), KEY_DOWN, 12, 11},
         {POS_MONTH, with(MID, 1, 0x00), KEY_UP, 0, 1},
         {POS_MONTH, with(MID, 1, 0x00), KEY_DOWN, 0, 12},
-        {POS_WEEKDAY, with(MID, 3, 0x07), KEY_UP, 7, 0},
-        {POS_WEEKDAY, with(MID, 3, 0x09), KEY_DOWN, 9, 8},
-        {POS_HOUR, with(MID, 4, 0x24), KEY_UP, 24, 0},
-        {POS_HOUR, with(MID, 4, 0x39), KEY_DOWN, 39, 38},
-        {POS_MINUTE, with(MID, 5, 0x60), KEY_UP, 60, 0},
-        {POS_MINUTE, with(MID, 5, 0x75), KEY_DOWN, 75, 74},
-        {POS_SECOND, with(MID, 6, 0x99), KEY_UP, 99, 0},
+        {POS_WEEKDAY, with(MID, 3, 0x07), KEY_UP, 6, 0},
+        {POS_WEEKDAY, with(MID, 3, 0x09), KEY_DOWN, 6, 5},
+        {POS_HOUR, with(MID, 4, 0x24), KEY_UP, 23, 0},
+        {POS_HOUR, with(MID, 4, 0x39), KEY_DOWN, 23, 22},
+        {POS_MINUTE, with(MID, 5, 0x60), KEY_UP, 59, 0},
+        {POS_MINUTE, with(MID, 5, 0x75), KEY_DOWN, 59, 58},
+        {POS_SECOND, with(MID, 6, 0x99), KEY_UP, 59, 0},
         {POS_DAY, {0x23, 0x04, 0x31, 0, 0, 0, 0}, KEY_UP, 31, 1},
         {POS_DAY, {0x23, 0x02, 0x30, 0, 0, 0, 0}, KEY_DOWN, 30, 29},
-        {POS_DAY, {0x23, 0x01, 0x39, 0, 0, 0, 0}, KEY_UP, 39, 1},
+        {POS_DAY, {0x23, 0x01, 0x39, 0, 0, 0, 0}, KEY_UP, 31, 1},
+        {POS_DAY, {0x23, 0x04, 0x39, 0, 0, 0, 0}, KEY_DOWN, 31, 30},
         // Day 0 (reloaded every frame, so the key acts on a fresh load).
         {POS_DAY, {0x23, 0x01, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
         {POS_DAY, {0x23, 0x01, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 31},
         {POS_DAY, {0x24, 0x02, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 29},
-        // No valid month: the day does not move, except UP out of 0.
+        // Month 0 has no length: the day does not move, except UP out of 0.
+        // Month 13 is loaded as 12.
         {POS_DAY, {0x23, 0x00, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 15},
         {POS_DAY, {0x23, 0x00, 0x15, 0, 0, 0, 0}, KEY_DOWN, 15, 15},
-        {POS_DAY, {0x23, 0x13, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 15},
-        {POS_DAY, {0x23, 0x13, 0x31, 0, 0, 0, 0}, KEY_DOWN, 31, 31},
+        {POS_DAY, {0x23, 0x13, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 16},
+        {POS_DAY, {0x23, 0x13, 0x31, 0, 0, 0, 0}, KEY_DOWN, 31, 30},
         {POS_DAY, {0x23, 0x00, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
         {POS_DAY, {0x23, 0x13, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
         {POS_DAY, {0x23, 0x00, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 0},
     });
 }
 
-// Digits above 9 decode to values above 99; the load keeps them at 99 so the
-// screen keeps its layout and a save sends BCD.
-TEST_F(EditorTest, LoadKeepsEveryValueAtMost99)
+// What is wrong with a record sent to the clock: a byte that is not BCD, a
+// field above its top (the documentation's ranges; day 0 and month 0 pass),
+// a second with the test-mode flag. Empty if nothing.
+std::string out_of_range(const std::vector<u8> &bcd)
 {
-    const EditView v = open({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    EXPECT_EQ(shown(program.screen()[7]), "  45 / 99 / 2099  wkd: 99");
-    EXPECT_EQ(shown(program.screen()[13]), "  45 : 99 : 99");
-    EXPECT_EQ(shown(program.screen()[16]), " Press START to save to RTC.");
-    EXPECT_EQ(v.as_bcd(), (std::vector<u8>{0x99, 0x99, 0x45, 0x99, 0x45, 0x99, 0x99}));
+    static const int TOP[7] = {99, 12, 31, 6, 23, 59, 59};  // in record order
+    static const char *const NAMES[7] = {"year", "month", "day", "weekday", "hour", "minute", "second"};
+    if (bcd.size() != 7)
+        return "not 7 bytes";
+    if (bcd[RTC_SECOND] & 0x80)
+        return "the second's test-mode flag is set";
+    for (size_t i = 0; i < 7; ++i) {
+        const u8 b = bcd[i];
+        if ((b >> 4) > 9 || (b & 0x0F) > 9)
+            return std::string(NAMES[i]) + " is not BCD";
+        if ((b >> 4) * 10 + (b & 0x0F) > TOP[i])
+            return std::string(NAMES[i]) + " above " + std::to_string(TOP[i]);
+    }
+    return "";
+}
+
+// A value above its field's top is loaded as the top (day 31, month 12,
+// year 99, weekday 6, hour 23, minute and second 59), so the screen keeps its
+// layout and a plain START sends only values the clock can hold: no second
+// with bit 7, the chip's test-mode flag, set. A day or month of 0 stays 0.
+TEST_F(EditorSessionTest, LoadKeepsEachFieldAtMostItsTop)
+{
+    struct Case {
+        const char *what;
+        u8 status;    // as the clock answers
+        DateTime bcd;  // as the clock answers
+        const char *date, *time;  // rows 7 and 13
+        std::vector<u8> sent;     // by START at once
+    };
+    const Case cases[] = {
+        {"a second in test mode", 0x40, with(MID, 6, 0x85), "  15 / 06 / 2023  wkd: 3", "  10 : 20 : 59",
+         {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x59}},
+        {"0xFF everywhere", 0x40, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "  31 / 12 / 2099  wkd: 6",
+         "  23 : 59 : 59", {0x99, 0x12, 0x31, 0x06, 0x23, 0x59, 0x59}},
+        {"second 60", 0x40, with(MID, 6, 0x60), "  15 / 06 / 2023  wkd: 3", "  10 : 20 : 59",
+         {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x59}},
+        {"minute 0x7A", 0x40, with(MID, 5, 0x7A), "  15 / 06 / 2023  wkd: 3", "  10 : 59 : 30",
+         {0x23, 0x06, 0x15, 0x03, 0x10, 0x59, 0x30}},
+        {"hour 0x3F", 0x40, with(MID, 4, 0x3F), "  15 / 06 / 2023  wkd: 3", "  23 : 20 : 30",
+         {0x23, 0x06, 0x15, 0x03, 0x23, 0x20, 0x30}},
+        {"hour 0x24", 0x40, with(MID, 4, 0x24), "  15 / 06 / 2023  wkd: 3", "  23 : 20 : 30",
+         {0x23, 0x06, 0x15, 0x03, 0x23, 0x20, 0x30}},
+        // 12-hour mode: PM and 15 make 27.
+        {"12-hour hour 0x95", 0x00, with(MID, 4, 0x95), "  15 / 06 / 2023  wkd: 3", "  23 : 20 : 30",
+         {0x23, 0x06, 0x15, 0x03, 0x23, 0x20, 0x30}},
+        {"weekday 0x09", 0x40, with(MID, 3, 0x09), "  15 / 06 / 2023  wkd: 6", "  10 : 20 : 30",
+         {0x23, 0x06, 0x15, 0x06, 0x10, 0x20, 0x30}},
+        {"weekday 7", 0x40, with(MID, 3, 0x07), "  15 / 06 / 2023  wkd: 6", "  10 : 20 : 30",
+         {0x23, 0x06, 0x15, 0x06, 0x10, 0x20, 0x30}},
+        {"month 0x13", 0x40, with(MID, 1, 0x13), "  15 / 12 / 2023  wkd: 3", "  10 : 20 : 30",
+         {0x23, 0x12, 0x15, 0x03, 0x10, 0x20, 0x30}},
+        {"day 0x3A", 0x40, with(MID, 2, 0x3A), "  31 / 06 / 2023  wkd: 3", "  10 : 20 : 30",
+         {0x23, 0x06, 0x31, 0x03, 0x10, 0x20, 0x30}},
+        {"year 0x9A", 0x40, with(MID, 0, 0x9A), "  15 / 06 / 2099  wkd: 3", "  10 : 20 : 30",
+         {0x99, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}},
+        // Day 0 is the not-loaded mark: START loads again and sends it.
+        {"day and month 0", 0x40, {0x23, 0x00, 0x00, 0x03, 0x10, 0x20, 0x30}, "  00 / 00 / 2023  wkd: 3",
+         "  10 : 20 : 30", {0x23, 0x00, 0x00, 0x03, 0x10, 0x20, 0x30}},
+    };
+    for (const Case &c : cases) {
+        Cartridge cart;
+        Program program;
+        cart.answer_status(c.status);
+        cart.answer_datetime(c.bcd);
+        program.frame();
+        program.tap(KEY_SELECT);
+        const Screen s = program.screen();
+        EXPECT_EQ(shown(s[7]), c.date) << c.what;
+        EXPECT_EQ(shown(s[13]), c.time) << c.what;
+        EXPECT_EQ(shown(s[16]), " Press START to save to RTC.") << c.what;
+        program.tap(KEY_START);
+        const auto writes = cart.datetime_writes();
+        ASSERT_FALSE(writes.empty()) << c.what;
+        EXPECT_EQ(writes.back(), c.sent) << c.what;
+        EXPECT_EQ(out_of_range(writes.back()), "") << c.what;
+    }
+}
+
+// A chip in test mode (second 0x85, as it reads): a save without a change
+// writes second 59 and takes the chip out of test mode.
+TEST_F(EditorSessionTest, SaveTakesAChipOutOfTestMode)
+{
+    Cartridge cart;
+    cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x85});
+    ASSERT_TRUE(cart.chip.test_mode());
+    Program program;
+    program.frame(KEY_SELECT);
+    EXPECT_EQ(read_edit_screen(program.frame().screen).second, 59);
+    program.tap(KEY_START);
+    EXPECT_EQ(shown(program.screen()[1]), " Clock updated.");
+    EXPECT_EQ(cart.datetime_writes().back(), (std::vector<u8>{0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x59}));
+    EXPECT_FALSE(cart.chip.test_mode());
+    EXPECT_EQ(cart.chip.datetime()[RTC_SECOND], 0x59);
 }
 
 // From a clock full of garbage, one UP a field gives a valid date and time:
@@ -407,22 +499,13 @@ TEST_F(EditorTest, DayZeroMonthZeroClockDoesNotTrapTheEditor)
     EXPECT_EQ(cart.datetime_writes().back(), (std::vector<u8>{0x23, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}));
 }
 
-bool valid_bcd_record(const std::vector<u8> &bytes)
-{
-    if (bytes.size() != 7)
-        return false;
-    for (u8 b : bytes)
-        if ((b >> 4) > 9 || (b & 0x0F) > 9)
-            return false;
-    return true;
-}
-
 // Whatever the clock held and whichever field was pressed last, a save
-// sends seven valid BCD bytes.
-TEST_F(EditorSessionTest, EverySaveWritesValidBcd)
+// sends seven valid BCD bytes, each field at most its top.
+TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
 {
     const DateTime clocks[] = {
         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x85},
         {0x9A, 0xA9, 0xBF, 0xFA, 0xDF, 0xAA, 0xF0},
         {0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00},
         {0x99, 0x13, 0x3F, 0x07, 0x3F, 0x60, 0x60},
@@ -443,7 +526,7 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcd)
                 program.tap(KEY_START);
                 const auto writes = cart.datetime_writes();
                 ASSERT_FALSE(writes.empty());
-                EXPECT_TRUE(valid_bcd_record(writes.back()))
+                EXPECT_EQ(out_of_range(writes.back()), "")
                     << ::testing::PrintToString(writes.back()) << " field " << FIELD_NAMES[pos];
                 EXPECT_EQ(writes.back(), shown_before.as_bcd());
             }
