@@ -205,7 +205,8 @@ void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next
             problems_.push_back("the record written holds a byte that is not BCD: [" + hex(w->bytes) + "]");
     }
     // Only values the clock can hold (day and month 0 pass: the load keeps
-    // them), and never the test-mode flag, which makes the games reset it.
+    // them), and never the test-mode flag, which makes the games reset the
+    // clock.
     for (int f = 0; f < FIELDS; ++f)
         if (written[(size_t)FIELD_INDEX[f]] > fixed_high(f))
             problems_.push_back(std::string("the record written holds the ") + FIELD_NAMES[f] + " " +

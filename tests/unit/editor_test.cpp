@@ -326,10 +326,10 @@ TEST_F(EditorTest, DayZeroReloadsEveryFrame)
     }
 }
 
-// Values out of range after a load (there loaded as their field's top), or
-// a day left over from a change of month: UP goes to the bottom of the range
-// (day and month 1, others 0), DOWN one step down; on day and month 0, UP
-// gives 1 and DOWN the top.
+// Garbage from the clock (loaded as its field's top, where the keys then
+// act), or a day left over from a change of month: UP goes to the bottom of
+// the range (day and month 1, others 0), DOWN one step down; on day and month
+// 0, UP gives 1 and DOWN the top.
 TEST_F(EditorSessionTest, OutOfRangeValues)
 {
     check_key_cases({
