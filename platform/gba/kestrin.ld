@@ -23,10 +23,6 @@ SECTIONS
     .iwram : ALIGN(4) {
         __iwram_start = .;
         *(.iwram .iwram.*)
-        /* The compiler's division routines are ARM code: from EWRAM each of
-           their instructions would cost six cycles. rtc_set divides by ten
-           fourteen times in the frame that saves the clock. */
-        *libgcc.a:*div*.o(.text .text.*)
         *(.data .data.*)
         /* String literals: the console reads the screen texts a byte at a
            time, which costs a third of the time here that it does in EWRAM. */

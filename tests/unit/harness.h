@@ -36,9 +36,10 @@ protected:
 
 // ---- a cartridge with the simulated clock ----
 
-// A cold port is as after power-on: direction 0, so the program's first
-// rtc_enable opening is not seen by the chip. A warm port has had its
-// direction written already (as after any earlier transfer).
+// A cold port is as after power-on (as mGBA and the chip model take it):
+// direction 0, so a data write reaches no pin until the program's opening
+// has written the direction. A warm port has had its direction written
+// already (as after any earlier transfer).
 enum class Port { Cold, Warm };
 
 std::array<u8, 12> title_bytes(const std::string &title);  // padded with 0
