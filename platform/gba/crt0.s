@@ -64,7 +64,8 @@ in_ewram:
     ldr     sp, =STACK_USR_TOP
 
     @ Display effects, DMA channels and timers as the loader left them: back
-    @ to their reset values before the copy below and the console set-up.
+    @ to their reset values before the copy below (DMA 3 among them, which
+    @ the copy uses) and the console set-up.
     ldr     r3, =reset_loader_state
     mov     lr, pc
     bx      r3

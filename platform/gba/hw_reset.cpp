@@ -4,13 +4,17 @@
 // rest are put back to their reset values here, before anything else runs.
 #include "registers.h"
 
-// Called by crt0.s before memory is set up: it uses no data. DMA 3 is left
-// alone: it is the start-up code's own, for its copy right after this.
+// Called by crt0.s before memory is set up: it uses no data. DMA 3 is
+// stopped too, before start-up's copy reuses it: a channel's new settings
+// take only when its enable bit goes from 0 to 1, so a channel the loader
+// left enabled (repeating at each horizontal blank, say) would not make the
+// copy.
 extern "C" void reset_loader_state(void)
 {
     REG_DMA0CNT_H = 0;
     REG_DMA1CNT_H = 0;
     REG_DMA2CNT_H = 0;
+    REG_DMA3CNT_H = 0;
     REG_TM0CNT_H = 0;
     REG_TM1CNT_H = 0;
     REG_TM2CNT_H = 0;

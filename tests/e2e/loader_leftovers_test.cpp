@@ -15,9 +15,10 @@ constexpr uint32_t VCOUNT = 0x04000006;
 constexpr uint32_t BG0HOFS = 0x04000010;
 constexpr uint32_t PALETTE_BACKDROP = 0x05000000;  // BG palette entry 0
 constexpr uint32_t PALETTE_ENTRY_1 = 0x05000002;
+constexpr uint32_t PALETTE_ENTRY_2 = 0x05000004;
 constexpr uint32_t WININ = 0x04000048, WINOUT = 0x0400004A, MOSAIC = 0x0400004C;
 constexpr uint32_t BLDCNT = 0x04000050, BLDALPHA = 0x04000052, BLDY = 0x04000054;
-constexpr uint32_t DMA0SAD = 0x040000B0, DMA1SAD = 0x040000BC, DMA2SAD = 0x040000C8;
+constexpr uint32_t DMA0SAD = 0x040000B0, DMA1SAD = 0x040000BC, DMA2SAD = 0x040000C8, DMA3SAD = 0x040000D4;
 constexpr uint32_t DMA_CHANNEL_DAD = 4, DMA_CHANNEL_CNT_L = 8, DMA_CHANNEL_CNT_H = 10;
 constexpr uint32_t TM0CNT_L = 0x04000100;
 constexpr uint32_t TIMER_SPACING = 4, TIMER_CNT_H = 2;
@@ -29,6 +30,9 @@ constexpr uint16_t FADE_ALL_TO_BLACK = 0x00FF, FULL_FADE = 16;
 constexpr uint16_t DMA_ENABLE = 0x8000, DMA_AT_HBLANK = 0x2000, DMA_AT_VBLANK = 0x1000,
                    DMA_REPEAT = 0x0200, DMA_SOURCE_FIXED = 0x0100, DMA_DEST_FIXED = 0x0040;
 constexpr uint16_t DMA_REPEATING = DMA_ENABLE | DMA_REPEAT | DMA_SOURCE_FIXED | DMA_DEST_FIXED;
+// What keeps a channel going: its enable bit, its repeat bit and its start
+// timing.
+constexpr uint16_t DMA_KEEPS_GOING = DMA_ENABLE | DMA_REPEAT | DMA_AT_HBLANK | DMA_AT_VBLANK;
 // Timer control: running (bit 7), with an interrupt (bit 6), cascading
 // (bit 2), prescaler (bits 0-1).
 constexpr uint16_t TIMER_RUN = 0x80, TIMER_IRQ = 0x40, TIMER_CASCADE = 0x04;
@@ -49,14 +53,17 @@ std::vector<emu::BusWrite> timer(int n, uint16_t control)
 
 // Each DMA channel copies the scan line number somewhere it shows: over the
 // background colour at every line, over the ink colour once a frame, into
-// the horizontal scroll at every line.
+// the horizontal scroll at every line, over another palette entry at every
+// line. A channel's new settings take only when its enable bit goes from 0
+// to 1, so DMA 3 left enabled would keep start-up's own copy from happening.
 std::vector<emu::BusWrite> leftovers()
 {
     std::vector<emu::BusWrite> w = {{BLDCNT, FADE_ALL_TO_BLACK}, {BLDALPHA, 0x0C04}, {BLDY, FULL_FADE},
                                     {MOSAIC, 0x3333},           {WININ, 0x3F3F},    {WINOUT, 0x1F3F}};
     for (const auto &part : {dma(DMA0SAD, PALETTE_BACKDROP, DMA_AT_HBLANK),
                              dma(DMA1SAD, PALETTE_ENTRY_1, DMA_AT_VBLANK),
-                             dma(DMA2SAD, BG0HOFS, DMA_AT_HBLANK), timer(0, TIMER_RUN),
+                             dma(DMA2SAD, BG0HOFS, DMA_AT_HBLANK),
+                             dma(DMA3SAD, PALETTE_ENTRY_2, DMA_AT_HBLANK), timer(0, TIMER_RUN),
                              timer(1, TIMER_RUN | TIMER_CASCADE), timer(2, TIMER_RUN | 1),
                              timer(3, TIMER_RUN | TIMER_IRQ | 3)})
         w.insert(w.end(), part.begin(), part.end());
@@ -64,10 +71,13 @@ std::vector<emu::BusWrite> leftovers()
 }
 
 // The registers start-up must clear: a display effect's setting, or the
-// control half that keeps a DMA channel or a timer running.
+// control half that keeps a DMA channel or a timer running. Start-up copies
+// with DMA 3 after it stops it, so of DMA 3's control only the bits that
+// would keep it going must be clear.
 struct Register {
     const char *name;
     uint32_t address;
+    uint16_t bits = 0xFFFF;
 };
 const Register CLEARED[] = {
     {"BLDCNT", BLDCNT},
@@ -79,6 +89,7 @@ const Register CLEARED[] = {
     {"DMA0CNT_H", DMA0SAD + DMA_CHANNEL_CNT_H},
     {"DMA1CNT_H", DMA1SAD + DMA_CHANNEL_CNT_H},
     {"DMA2CNT_H", DMA2SAD + DMA_CHANNEL_CNT_H},
+    {"DMA3CNT_H", DMA3SAD + DMA_CHANNEL_CNT_H, DMA_KEEPS_GOING},
     {"TM0CNT_H", TM0CNT_L + TIMER_CNT_H},
     {"TM1CNT_H", TM0CNT_L + TIMER_SPACING + TIMER_CNT_H},
     {"TM2CNT_H", TM0CNT_L + 2 * TIMER_SPACING + TIMER_CNT_H},
@@ -101,7 +112,8 @@ TEST(LoaderLeftovers, AreInPlaceWhenTheImageStarts)
         const auto w = std::find_if(stores.begin(), stores.end(),
                                     [&](const emu::BusWrite &s) { return s.address == r.address; });
         ASSERT_NE(stores.end(), w) << r.name << " is left as it was";
-        EXPECT_EQ(w->value, session.io_register(r.address)) << r.name;
+        EXPECT_EQ(w->value & r.bits, session.io_register(r.address) & r.bits) << r.name;
+        EXPECT_NE(0u, w->value & r.bits) << r.name << " is left as at reset";
     }
 }
 
@@ -110,7 +122,7 @@ TEST(LoaderLeftovers, StartUpPutsThemBackAndTheStartScreenShows)
     Kestrin clean(cart());
     Kestrin left(cart(), leftovers());
     for (const Register &r : CLEARED)
-        EXPECT_EQ(0, left.session().io_register(r.address)) << r.name;
+        EXPECT_EQ(0, left.session().io_register(r.address) & r.bits) << r.name;
 
     EXPECT_EQ(text(clean.screen()), text(left.screen()));
     EXPECT_EQ(0, std::memcmp(clean.session().pixels(), left.session().pixels(),

@@ -90,10 +90,11 @@ enum { IME_ENABLE = 1 };
 #define REG_BLDCNT (*(vu16 *)0x04000050)
 #define REG_BLDALPHA (*(vu16 *)0x04000052)
 #define REG_BLDY (*(vu16 *)0x04000054)
-// Control halves of DMA 0-2 and of the timers: 0 stops each.
+// Control halves of the DMA channels and of the timers: 0 stops each.
 #define REG_DMA0CNT_H (*(vu16 *)0x040000BA)
 #define REG_DMA1CNT_H (*(vu16 *)0x040000C6)
 #define REG_DMA2CNT_H (*(vu16 *)0x040000D2)
+#define REG_DMA3CNT_H (*(vu16 *)0x040000DE)
 #define REG_TM0CNT_H (*(vu16 *)0x04000102)
 #define REG_TM1CNT_H (*(vu16 *)0x04000106)
 #define REG_TM2CNT_H (*(vu16 *)0x0400010A)
