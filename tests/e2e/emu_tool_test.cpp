@@ -107,6 +107,51 @@ TEST(FontDecoder, RefusesAFontOfTheWrongSize)
     EXPECT_THROW(emu::FontDecoder(std::vector<uint8_t>(95 * 8)), emu::SessionError);
 }
 
+// ---- a clock record with invalid digits ----
+
+const chip_model::DateTime GARBAGE = {0x24, 0x13, 0x45, 0x09, 0x25, 0x61, 0x85};
+
+// Taken as read, the project's chip sends the record as it stands, and the
+// same bytes later (they do not run), until the program writes the date and
+// time: the save is then read back as written, and the refresh shows the
+// chip's own clock.
+TEST(ClockRecordAsRead, SentAsGivenUntilTheProgramWrites)
+{
+    emu::Cartridge cart = cartridge(Chip::Project, "POKEMON EMER", GARBAGE);
+    cart.datetime_as_read = true;
+    Kestrin k(cart);
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh ? "two seconds later" : "first refresh");
+        const Screen s = k.refresh();
+        EXPECT_EQ("   05/13/2024  wkday:  9", line(s, 8));  // bits 6-7 of the day are flags
+        EXPECT_EQ("   25:61:85", line(s, 10));
+        k.session().run_frames(120);
+    }
+    // The editor loads a field above its top as that top (month 12, weekday
+    // 6, hour 23, minute and second 59); UP there gives the bottom of the
+    // range: month 1, weekday, hour, minute and second 0.
+    k.press(KEY_SELECT);
+    for (uint16_t key : {KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP,
+                         KEY_RIGHT, KEY_UP})
+        k.press(key);
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), 1));
+    const Screen s = k.refresh();
+    EXPECT_EQ("   05/01/2024  wkday:  0", line(s, 8));
+    EXPECT_EQ("   00:00:00", line(s, 10));
+}
+
+// Otherwise the chip takes the record as a date-time write would: a bad
+// month, day, hour or minute becomes its lowest value, the weekday keeps its
+// low three bits, and bit 7 of the second is the test-mode flag, which the
+// chip keeps and sends back (so 0x85 reads back whole).
+TEST(ClockRecordAsRead, OtherwiseCorrectedAsAWriteWouldBe)
+{
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", GARBAGE));
+    const Screen s = k.refresh();
+    EXPECT_EQ("   01/01/2024  wkday:  1", line(s, 8));
+    EXPECT_EQ("   00:00:85", line(s, 10));
+}
+
 // ---- the bus decoder ----
 
 std::vector<emu::BusAccess> bus(const Accesses &accesses, const std::vector<int> &read_bits = {})

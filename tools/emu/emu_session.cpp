@@ -370,6 +370,16 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
         s.chip->set_datetime(datetime);
         s.chip->set_status(cart.status);
         s.port = std::make_unique<chip_model::CartGpioPort>(s.chip.get());
+        if (cart.datetime_as_read) {
+            s.chip->set_reply_filter([chip = s.chip.get(), datetime](uint8_t command, std::vector<uint8_t> &reply) {
+                if (command != chip_model::CMD_DATETIME_READ || reply.size() != datetime.size())
+                    return;
+                for (const chip_model::Transfer &t : chip->transfers())
+                    if (t.command_bits == 8 && t.command == chip_model::CMD_DATETIME_WRITE)
+                        return;
+                reply.assign(datetime.begin(), datetime.end());
+            });
+        }
     }
 }
 

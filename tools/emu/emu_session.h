@@ -57,6 +57,11 @@ struct Cartridge {                    // the virtual game cartridge in the slot
     // calendar time: it takes the weekday from the calendar, and the day and
     // hour without bits 6-7.
     std::optional<chip_model::DateTime> datetime;
+    // The project's chip only: every date-time read answers `datetime`
+    // byte for byte, invalid digits included, until the program writes the
+    // date and time; from then on the chip answers what it was written.
+    // (Otherwise the chip takes `datetime` as a write would, corrected.)
+    bool datetime_as_read = false;
     uint8_t status = 0x40;            // status register (0xC0: power flag set)
     // mGBA's port mode in which a data write drives every pin, whatever the
     // direction register says (mGBA's clock only).

@@ -23,7 +23,9 @@ const char USAGE[] =
     "  --no-cart             an empty slot (open bus)\n"
     "  --datetime TIME       'YYYY-MM-DD hh:mm:ss' (default: host local time now)\n"
     "  --datetime-bcd BYTES  the clock's record as 7 hex bytes, year first: 23,02,c5,03,12,00,00\n"
-    "                        (project chip: sent as given, invalid digits included)\n"
+    "                        (project chip: every date-time read sends them as given, invalid\n"
+    "                        digits included, until Kestrin writes the date and time; mgba:\n"
+    "                        made a calendar time, a field past its range carried over)\n"
     "  --status HEX          status register (default 40)\n"
     "  --power-fail          set the power flag (bit 7) in the status register\n"
     "  --vba-bug-compat      mGBA's port mode in which data writes drive every pin\n"
@@ -177,11 +179,13 @@ int main(int argc, char **argv)
         } else if (a == "--datetime") {
             try {
                 cart.datetime = emu::parse_datetime(value());
+                cart.datetime_as_read = false;
             } catch (const std::invalid_argument &e) {
                 fail(e.what());
             }
         } else if (a == "--datetime-bcd") {
             cart.datetime = parse_bcd_record(value());
+            cart.datetime_as_read = true;
         } else if (a == "--status") {
             const std::string v = value();
             if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
