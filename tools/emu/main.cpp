@@ -21,14 +21,15 @@ const char USAGE[] =
     "  --chip KIND           project (the project's chip model, default), mgba (mGBA's clock),\n"
     "                        none (a cartridge without a clock)\n"
     "  --no-cart             an empty slot (open bus)\n"
-    "  --datetime TIME       'YYYY-MM-DD hh:mm:ss' (default: host local time now)\n"
+    "  --datetime TIME       'YYYY-MM-DD hh:mm:ss' (default: host local time now; with --demo\n"
+    "                        2024-02-28 23:59:30)\n"
     "  --datetime-bcd BYTES  the clock's record as 7 hex bytes, year first: 23,02,c5,03,12,00,00\n"
     "                        (project chip: every date-time read sends them as given, invalid\n"
     "                        digits included, until Kestrin writes the date and time; mgba:\n"
     "                        made a calendar time, a field past its range carried over)\n"
     "  --status HEX          status register (default 40)\n"
     "  --power-fail          set the power flag (bit 7) in the status register\n"
-    "  --vba-bug-compat      mGBA's port mode in which data writes drive every pin\n"
+    "  --vba-bug-compat      mGBA's port mode in which data writes drive every pin (mgba chip)\n"
     "\n"
     "The run:\n"
     "  --keys SCRIPT         keys held, e.g. 'START@10,SELECT@20+3,UP+RIGHT@30'\n"
@@ -44,17 +45,19 @@ const char USAGE[] =
     "  --busy                print each frame's busy cycles (start of work to VBlankIntrWait)\n"
     "  --mgba-log            let mGBA's warnings and errors through to standard error\n";
 
-// The demo: the first refresh after power-on shows the power flag (the
-// chip misses the first transfer's opening), the second shows the clock.
+// The demo: each step's key and what it does. The captions say what the
+// program is asked to do, not what the clock answers: that depends on the
+// cartridge given (on the default one the first refresh shows the clock and
+// the save reads back "Clock updated.").
 struct DemoStep {
     const char *keys;
     const char *caption;
 };
 const DemoStep DEMO[] = {
     {"", "Start screen"},
-    {"START", "START: first refresh (the chip misses the first transfer after power-on)"},
+    {"START", "START: refresh (reads the title and the clock)"},
     {"START", "START: refresh again"},
-    {"SELECT", "SELECT: the editor, loaded from the clock"},
+    {"SELECT", "SELECT: the editor, loaded from the clock (not while it reports a power failure)"},
     {"UP", "UP: day + 1"},
     {"RIGHT", "RIGHT: month"},
     {"UP", "UP: month + 1"},
@@ -63,8 +66,8 @@ const DemoStep DEMO[] = {
     {"RIGHT", "RIGHT: weekday"},
     {"RIGHT", "RIGHT: hour"},
     {"DOWN", "DOWN: hour - 1"},
-    {"START", "START: save"},
-    {"START", "START: refresh, showing the new date and time"},
+    {"START", "START: save (writes the clock and reads it back)"},
+    {"START", "START: refresh (what the clock holds now)"},
 };
 constexpr int DEMO_GAP = 30;  // frames between steps, about half a second
 
