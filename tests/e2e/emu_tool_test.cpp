@@ -241,6 +241,32 @@ TEST(Trace, AddsUpToTheFramesBusyCycles)
     }
 }
 
+// ---- where a frame's work ends ----
+
+// Start-up begins at the reset (the BIOS-skip start leaves the video at line
+// 126) and reaches its wait before the first vertical blank begins; every
+// later frame's work begins at a blank's start, from which its wait is
+// measured.
+TEST(WorkEnd, MeasuredFromTheStartOfTheBlankTheWorkBeganAt)
+{
+    emu::Session session(image_path(), cartridge(Chip::Project, "POKEMON EMER", bcd(24, 12, 31, 2, 23, 59, 58)),
+                         font_path());
+    session.run_frame(0);
+    ASSERT_TRUE(session.last_frame_waited());
+    EXPECT_FALSE(session.last_work_began_at_vblank());
+    EXPECT_FALSE(session.last_wait_after_vblank_start().has_value());
+
+    const uint16_t frames[] = {0, KEY_START, 0, KEY_SELECT, 0};
+    for (const uint16_t keys : frames) {
+        SCOPED_TRACE("keys " + std::to_string(keys));
+        session.run_frame(keys);
+        ASSERT_TRUE(session.last_frame_waited());
+        EXPECT_TRUE(session.last_work_began_at_vblank());
+        ASSERT_TRUE(session.last_wait_after_vblank_start().has_value());
+        EXPECT_EQ(session.last_frame_busy_cycles(), *session.last_wait_after_vblank_start());
+    }
+}
+
 // ---- PNG ----
 
 TEST(Png, HoldsThePictureOnTheScreen)

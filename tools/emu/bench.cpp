@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,12 @@ struct Row {
     int target = NO_TARGET;
     uint64_t busy = 0;
     bool waited = false;
+    bool start_up = false;
+    // Where the work reached its wait, measured from the exact start of the
+    // latest vertical blank (none: before the first one), and whether the
+    // work began at a blank's start.
+    std::optional<uint64_t> wait_after_blank;
+    bool began_at_blank = false;
     std::vector<emu::BusAccess> accesses;
     bool profiled = false;
     Profile profile;
@@ -158,6 +165,7 @@ public:
     Row start_up(const std::string &kind, int target, bool profiled)
     {
         Row r = begin(kind, target, profiled);
+        r.start_up = true;
         do
             run(0, r);
         while (!session_.last_frame_waited() && session_.frames() < MAX_START_UP_FRAMES);
@@ -209,6 +217,8 @@ private:
     {
         r.busy = session_.last_frame_busy_cycles();
         r.waited = session_.last_frame_waited();
+        r.wait_after_blank = session_.last_wait_after_vblank_start();
+        r.began_at_blank = session_.last_work_began_at_vblank();
         r.accesses = session_.gpio_accesses();
         return std::move(r);
     }
@@ -342,20 +352,51 @@ const Row *worst_of(const std::vector<const Row *> &rows)
     return worst;
 }
 
+// A frame of the loop begins at a vertical blank's start; its work ends
+// inside that same blank when the wait comes less than a blank's length
+// after the latest blank's start, and that start is the work's.
+bool ends_in_its_blank(const Row &r)
+{
+    return r.waited && r.began_at_blank && r.wait_after_blank && *r.wait_after_blank == r.busy &&
+           r.busy < emu::VBLANK_CYCLES;
+}
+
 void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &hostile_rows)
 {
     std::vector<const Row *> all;
-    bool in_blank = true;
+    bool loop_in_blank = true;
+    uint64_t latest_end = 0;
+    const Row *start_up = nullptr;
     for (const std::vector<Row> *rows : {&tour_rows, &hostile_rows})
         for (const Row &r : *rows) {
             all.push_back(&r);
-            in_blank = in_blank && r.waited && r.busy < emu::VBLANK_CYCLES;
+            if (r.start_up) {
+                start_up = &r;
+                continue;
+            }
+            loop_in_blank = loop_in_blank && ends_in_its_blank(r);
+            if (r.wait_after_blank)
+                latest_end = std::max(latest_end, *r.wait_after_blank);
         }
     const Row *worst = worst_of(all);
     std::printf("\nmust: no frame's work over a quarter of the vertical blank (%s cycles): %s\n"
-                "  worst: %s, %s cycles; every frame's work ends inside the vertical blank: %s\n",
+                "  worst: %s, %s cycles\n"
+                "every frame of the loop ends its work inside the vertical blank it began at: %s\n"
+                "  (measured: the wait comes at most %s cycles after the blank's exact start)\n",
                 thousands(FRAME_WORK_LIMIT).c_str(), worst->busy <= FRAME_WORK_LIMIT ? "met" : "NOT met",
-                worst->kind.c_str(), thousands(worst->busy).c_str(), in_blank ? "yes" : "NO");
+                worst->kind.c_str(), thousands(worst->busy).c_str(), loop_in_blank ? "yes" : "NO",
+                thousands(latest_end).c_str());
+    if (start_up) {
+        // Start-up begins wherever the loader jumps, and draws the start
+        // screen while the display may be scanning it.
+        if (!start_up->wait_after_blank)
+            std::printf("start-up is not inside a vertical blank: it begins at the reset and reaches its wait "
+                        "before the first blank begins\n");
+        else
+            std::printf("start-up begins at the reset, not at a vertical blank; it reaches its wait %s cycles "
+                        "after a blank's start\n",
+                        thousands(*start_up->wait_after_blank).c_str());
+    }
     std::printf("targets:\n");
     for (int t = 0; t < (int)(sizeof(TARGETS) / sizeof(TARGETS[0])); ++t) {
         std::vector<const Row *> of_kind;

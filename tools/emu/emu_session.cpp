@@ -257,6 +257,10 @@ struct Session::Impl {
     bool waited_this_frame = false;
     uint64_t last_busy = 0;
     uint64_t wait_cycle = 0;  // when the program last called VBlankIntrWait
+    std::optional<uint64_t> latest_vblank;  // exact start of the latest vertical blank
+    bool work_began_at_vblank = false;      // start-up begins at the reset
+    std::optional<uint64_t> wait_after_vblank;
+    bool waited_work_began_at_vblank = false;
 
     Impl(std::vector<uint8_t> image_bytes, const Cartridge &c, FontDecoder f)
         : cart(c), image(std::move(image_bytes)), font(std::move(f))
@@ -297,6 +301,10 @@ struct Session::Impl {
             return;
         s->last_busy = cycle - s->work_start;
         s->wait_cycle = cycle;
+        s->wait_after_vblank.reset();
+        if (s->latest_vblank)
+            s->wait_after_vblank = cycle - *s->latest_vblank;
+        s->waited_work_began_at_vblank = s->work_began_at_vblank;
         s->waiting = true;
         s->waited_this_frame = true;
     }
@@ -304,10 +312,12 @@ struct Session::Impl {
     static void on_vblank_start(void *context, uint64_t cycle)
     {
         Impl *s = of(context);
+        s->latest_vblank = cycle;
         // The blank ends a wait in progress; a program still busy will wait
         // for the one after.
         if (s->waiting) {
             s->work_start = cycle;
+            s->work_began_at_vblank = true;
             s->waiting = false;
         }
     }
@@ -492,6 +502,16 @@ uint64_t Session::last_frame_busy_cycles() const
 bool Session::last_frame_waited() const
 {
     return impl_->waited_this_frame;
+}
+
+std::optional<uint64_t> Session::last_wait_after_vblank_start() const
+{
+    return impl_->wait_after_vblank;
+}
+
+bool Session::last_work_began_at_vblank() const
+{
+    return impl_->waited_work_began_at_vblank;
 }
 
 chip_model::ClockChipModel *Session::project_chip()

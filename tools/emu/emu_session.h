@@ -141,6 +141,12 @@ public:
     uint64_t last_frame_busy_cycles() const;
     // Whether the program reached VBlankIntrWait during the last run_frame.
     bool last_frame_waited() const;
+    // Cycles from the exact start of the latest vertical blank to the
+    // program's last VBlankIntrWait; none if no blank had begun before it.
+    std::optional<uint64_t> last_wait_after_vblank_start() const;
+    // Whether the work that ended at the program's last VBlankIntrWait began
+    // at the start of a vertical blank (start-up begins at the reset).
+    bool last_work_began_at_vblank() const;
 
     chip_model::ClockChipModel *project_chip();  // null unless Chip::Project
     uint64_t frames() const;
