@@ -49,16 +49,18 @@ private:
     bool burst_over_ = false;
 };
 
-// Presses from a terminal come without releases: each is held for a few
-// frames so the program sees one press, then released for a frame so that a
-// second press of the same key is a new one. Presses that come faster than
-// that wait in a short queue; past it they are dropped, so that a key left to
-// auto-repeat stops soon after it is let go.
+// Presses from a terminal come without releases. Kestrin acts on a press
+// itself (the keys down now and not at its last sample, one sample a frame),
+// so each is held for one frame, then released for one so that a second
+// press of the same key is a new one. Presses that come faster than that
+// wait in a queue; only past half a second of them are any dropped, so that
+// a key left to auto-repeat faster than the queue drains stops soon after it
+// is let go.
 class HeldKeys {
 public:
-    static constexpr int HOLD_FRAMES = 6;
+    static constexpr int HOLD_FRAMES = 1;
     static constexpr int RELEASE_FRAMES = 1;
-    static constexpr size_t MAX_WAITING = 2;
+    static constexpr size_t MAX_WAITING = 30 / (HOLD_FRAMES + RELEASE_FRAMES);  // half a second
 
     void press(uint16_t key);
     // The keys down during the next frame.

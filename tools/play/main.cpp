@@ -89,7 +89,8 @@ int run_terminal(emu::Session &session, VirtualCart &cart, bool no_cart)
         if (quit)
             break;
 
-        session.run_frame(held.next_frame());
+        // Start-up's frame samples no keys: a press waits for the loop's first.
+        session.run_frame(session.frames() == 0 ? 0 : held.next_frame());
         cart.after_frame(session);
 
         if (play::RawTerminal::take_resized())

@@ -101,12 +101,12 @@ std::string frames(play::HeldKeys &h, int n)
     return out;
 }
 
-TEST(HeldKeys, APressIsHeldForSixFramesThenReleased)
+TEST(HeldKeys, APressIsHeldForOneFrameThenReleased)
 {
     play::HeldKeys h;
     EXPECT_EQ(frames(h, 3), "...");
     h.press(play::PAD_UP);
-    EXPECT_EQ(frames(h, 9), "UUUUUU...");
+    EXPECT_EQ(frames(h, 4), "U...");
     EXPECT_TRUE(h.idle());
 }
 
@@ -116,34 +116,78 @@ TEST(HeldKeys, TwoQuickPressesOfOneKeyAreTwoPresses)
     h.press(play::PAD_UP);
     h.press(play::PAD_UP);
     // A released frame between them makes the second a new press.
-    EXPECT_EQ(frames(h, 15), "UUUUUU.UUUUUU..");
+    EXPECT_EQ(frames(h, 5), "U.U..");
 }
 
 TEST(HeldKeys, DifferentKeysFollowInOrder)
 {
     play::HeldKeys h;
     h.press(play::PAD_START);
-    EXPECT_EQ(frames(h, 2), "TT");
     h.press(play::PAD_UP);
-    EXPECT_EQ(frames(h, 12), "TTTT.UUUUUU.");
+    EXPECT_EQ(frames(h, 1), "T");
+    h.press(play::PAD_START);
+    EXPECT_EQ(frames(h, 6), ".U.T..");
+}
+
+// The presses the program sees: frames with the key down after one without
+// (it acts on a key that is down now and was not at its last sample).
+int presses_seen(const std::string &frames)
+{
+    int n = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        n += frames[i] != '.' && (i == 0 || frames[i - 1] == '.');
+    return n;
+}
+
+// Presses typed at short intervals, down to one a frame (faster than anyone
+// types): every one reaches the program as a press of its own.
+TEST(HeldKeys, QuickPressesAreNeitherLostNorMerged)
+{
+    struct Case {
+        int presses;
+        int every_frames;
+    } cases[] = {
+        {14, 5},  // 80 ms apart
+        {14, 2},
+        {14, 1},
+        {(int)play::HeldKeys::MAX_WAITING, 1},
+        {3, 0},   // in one read from the terminal
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.presses) + " presses every " + std::to_string(c.every_frames) + " frames");
+        play::HeldKeys h;
+        std::string seen;
+        for (int p = 0; p < c.presses; ++p) {
+            h.press(play::PAD_UP);
+            if (c.every_frames)
+                seen += frames(h, c.every_frames);
+        }
+        seen += frames(h, 2 * c.presses + 2);
+        EXPECT_TRUE(h.idle());
+        EXPECT_EQ(presses_seen(seen), c.presses) << seen;
+    }
 }
 
 TEST(HeldKeys, AutoRepeatStopsSoonAfterTheKeyIsLetGo)
 {
-    play::HeldKeys h;
-    // A terminal repeating a held key every two frames for two seconds.
-    std::string seen;
-    for (int f = 0; f < 120; ++f) {
-        if (f % 2 == 0)
-            h.press(play::PAD_UP);
-        seen += frames(h, 1);
+    // A terminal repeating a held key every frame or every two frames for
+    // two seconds.
+    for (const int every : {1, 2}) {
+        SCOPED_TRACE("every " + std::to_string(every) + " frames");
+        play::HeldKeys h;
+        std::string seen;
+        for (int f = 0; f < 120; ++f) {
+            if (f % every == 0)
+                h.press(play::PAD_UP);
+            seen += frames(h, 1);
+        }
+        // Then at most the waiting presses, and quiet.
+        const std::string after = frames(h, 2 * (int)play::HeldKeys::MAX_WAITING + 7);
+        EXPECT_TRUE(h.idle());
+        EXPECT_EQ(after.substr(after.size() - 7), ".......");
+        // Each press in the run is a whole one: one frame down, one up.
+        EXPECT_EQ(seen.substr(0, 14), "U.U.U.U.U.U.U.");
     }
-    // Then at most the waiting presses, and quiet.
-    const std::string after = frames(h, 7 * (int)play::HeldKeys::MAX_WAITING + 7);
-    EXPECT_TRUE(h.idle());
-    EXPECT_EQ(after.substr(after.size() - 7), ".......");
-    // Each press in the run is a whole one: six frames down, one up.
-    EXPECT_EQ(seen.substr(0, 14), "UUUUUU.UUUUUU.");
 }
 
 }  // namespace

@@ -137,6 +137,24 @@ TEST(TerminalPlay, AHeldKeyPressCountsOnce)
     EXPECT_EQ(p.wait_exit(), 0);
 }
 
+// Presses typed faster than a held key lasted once: each one a step.
+TEST(TerminalPlay, QuickPressesEachCount)
+{
+    TempDir dir;
+    PlayProcess p;
+    p.start(play_args(dir.path() + "/cart.state", {"--datetime", "2030-01-01 10:20:00"}));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    p.send(TAB);
+    ASSERT_TRUE(p.wait_for_text("01 / 01 / 2030")) << p.screen_dump();
+    for (int i = 0; i < 14; ++i) {
+        p.send(UP);
+        p.wait_for([](const Screen &) { return false; }, std::chrono::milliseconds(80));
+    }
+    ASSERT_TRUE(p.wait_for_text("15 / 01 / 2030")) << p.screen_dump();
+    p.send(CTRL_C);
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
 TEST(TerminalPlay, CtrlCLeavesAndRestoresTheTerminal)
 {
     TempDir dir;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "keys.h"
 #include "options.h"
 #include "virtual_cart.h"
 
@@ -174,6 +175,32 @@ TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
     cart.after_frame(session);
     EXPECT_LE(session.project_chip()->seconds_since_2000(), s.clock_seconds + 2);
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
+}
+
+// Presses from a terminal as the player holds them, one arriving each frame:
+// the editor takes every one as a step of its own.
+TEST_F(VirtualCartTest, EveryQuickPressIsAStepInTheEditor)
+{
+    options_.datetime = play::ClockSetting{play::seconds_since_2000(2030, 1, 15, 10, 20, 0), 2};
+    play::VirtualCart cart(options_, play::wall_ms());
+    emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
+    cart.attach(session);
+    session.run_frames(2, 0);  // start-up
+
+    play::HeldKeys held;
+    std::vector<uint16_t> presses = {play::PAD_SELECT, play::PAD_RIGHT, play::PAD_RIGHT, play::PAD_RIGHT,
+                                     play::PAD_RIGHT};  // the editor, on the hour
+    const int ups = 12;
+    presses.insert(presses.end(), ups, play::PAD_UP);
+    for (const uint16_t key : presses) {
+        held.press(key);
+        session.run_frame(held.next_frame());
+    }
+    while (!held.idle())
+        session.run_frame(held.next_frame());
+    session.run_frames(2, 0);
+    const std::string time_row = session.screen_text()[13];
+    EXPECT_EQ(time_row.substr(0, 9), "  22 : 20") << "10 o'clock and " << ups << " steps up";
 }
 
 }  // namespace
