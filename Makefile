@@ -9,8 +9,17 @@ JOBS ?= $(shell nproc)
 all: configure
 	cmake --build $(HOST) -j $(JOBS)
 
-deps:
+# The package check runs again only when the package list (in the script) or
+# the machine's package database is newer than the stamp: dpkg rewrites its
+# status file on every install and removal, so a package removed since is
+# noticed and put back, and on an unchanged machine the check costs a stat.
+# The stamp can live in build/ for that reason: `make clean` costs one more
+# check, nothing goes unnoticed.
+DEPS_STAMP := $(BUILD)/deps.stamp
+deps: $(DEPS_STAMP)
+$(DEPS_STAMP): scripts/install-deps.sh $(wildcard /var/lib/dpkg/status)
 	@scripts/install-deps.sh
+	@mkdir -p $(@D) && touch $@
 
 configure: deps
 	@cmake -S . -B $(HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
