@@ -315,8 +315,16 @@ std::string resolve_links(const std::string &path)
     std::string at = path;
     for (int i = 0; i < MAX_LINKS; ++i) {
         struct stat st;
-        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return at;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            if (i == 0)
+                return at;
+            // A relative link leaves "dir/../" in the path: said plainly.
+            char dir[PATH_MAX];
+            if (!::realpath(dir_of(at).c_str(), dir))
+                return at;
+            const size_t slash = at.find_last_of('/');
+            return std::string(dir) + (dir[1] ? "/" : "") + at.substr(slash + 1);
+        }
         char target[PATH_MAX];
         const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
         if (n <= 0)
