@@ -54,11 +54,11 @@ void say(const std::string &line)
 // no glyph: the first frame catches the console's setup half done.
 constexpr int START_UP_FRAMES = 30;
 
-bool half_drawn(const emu::Session &session, const std::array<std::string, emu::TEXT_ROWS> &rows)
+bool half_drawn(const emu::Session &session)
 {
     if (session.frames() > START_UP_FRAMES)
         return false;
-    for (const std::string &row : rows)
+    for (const std::string &row : session.screen_text())
         if (row.find(emu::UNKNOWN_CELL) != std::string::npos)
             return true;
     return false;
@@ -123,9 +123,8 @@ int run_terminal(emu::Session &session, VirtualCart &cart, bool no_cart)
 
         if (play::RawTerminal::take_resized())
             fit_screen();
-        const auto rows = session.screen_text();
-        if (!half_drawn(session, rows)) {
-            const std::string out = screen.update(rows, status_line(cart, no_cart));
+        if (!half_drawn(session)) {
+            const std::string out = screen.update(session.screen_text(), status_line(cart, no_cart));
             if (!out.empty())
                 terminal.write_text(out);
         }
@@ -158,7 +157,7 @@ int run_window(play::SdlWindow &window, emu::Session &session, VirtualCart &cart
             say(shown);
             window.set_message(shown);
         }
-        if (!half_drawn(session, session.screen_text()))
+        if (!half_drawn(session))
             window.show(session.pixels());
         pacer.wait_next_frame();
     }

@@ -177,10 +177,14 @@ bool SdlWindow::poll(uint16_t *keys)
     return keep_going;
 }
 
+int SdlWindow::strip_height() const
+{
+    return message_lines_ > 0 ? message_lines_ * GLYPH_SIZE + 2 * MESSAGE_MARGIN : 0;
+}
+
 void SdlWindow::set_logical_size()
 {
-    const int strip = message_lines_ > 0 ? message_lines_ * GLYPH_SIZE + 2 * MESSAGE_MARGIN : 0;
-    SDL_RenderSetLogicalSize(renderer_, LCD_WIDTH, LCD_HEIGHT + strip);
+    SDL_RenderSetLogicalSize(renderer_, LCD_WIDTH, LCD_HEIGHT + strip_height());
 }
 
 void SdlWindow::set_message(const std::string &text)
@@ -195,7 +199,7 @@ void SdlWindow::set_message(const std::string &text)
     }
     message_lines_ = (int)lines.size();
     if (message_lines_ > 0) {
-        const int h = message_lines_ * GLYPH_SIZE + 2 * MESSAGE_MARGIN;
+        const int h = strip_height();
         std::vector<uint32_t> pixels((size_t)LCD_WIDTH * h, MESSAGE_PAPER);
         for (int l = 0; l < message_lines_; ++l) {
             for (size_t c = 0; c < lines[l].size() && c < (size_t)(LCD_WIDTH / GLYPH_SIZE); ++c) {
@@ -219,8 +223,7 @@ void SdlWindow::set_message(const std::string &text)
         // The picture keeps its width; the window grows or shrinks by the strip.
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        const int strip = message_lines_ > 0 ? message_lines_ * GLYPH_SIZE + 2 * MESSAGE_MARGIN : 0;
-        SDL_SetWindowSize(window_, w, w * (LCD_HEIGHT + strip) / LCD_WIDTH);
+        SDL_SetWindowSize(window_, w, w * (LCD_HEIGHT + strip_height()) / LCD_WIDTH);
         set_logical_size();
     }
     stale_ = true;
@@ -233,7 +236,7 @@ void SdlWindow::draw()
     const SDL_Rect lcd = {0, 0, LCD_WIDTH, LCD_HEIGHT};
     SDL_RenderCopy(renderer_, texture_, nullptr, &lcd);
     if (message_texture_) {
-        const SDL_Rect strip = {0, LCD_HEIGHT, LCD_WIDTH, message_lines_ * GLYPH_SIZE + 2 * MESSAGE_MARGIN};
+        const SDL_Rect strip = {0, LCD_HEIGHT, LCD_WIDTH, strip_height()};
         SDL_RenderCopy(renderer_, message_texture_, nullptr, &strip);
     }
 }

@@ -56,6 +56,7 @@ public:
 
 private:
     void draw();
+    int strip_height() const;  // the messages' part of the picture, in its pixels
     void set_logical_size();
 
     static constexpr int PAD_KEY_COUNT = 10;
