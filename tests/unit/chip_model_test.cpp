@@ -298,10 +298,11 @@ TEST(ChipDateTime, WriteStopsTheCountUntilChipSelectFalls)
     wire.send("0010 0100  0100 1000  1000 1100  0110 0000  1001 0000  1001 1010  0001 1010");
     EXPECT_TRUE(chip.count_stopped());
     chip.advance(5000);
-    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58}))
-        << "stopped while chip select stays high";
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x00, 0x01, 0x01, 0x06, 0x00, 0x00, 0x00}))
+        << "the count stops where it stood; the record waits for chip select to fall";
     wire.end();
     EXPECT_FALSE(chip.count_stopped());
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58}));
     chip.advance(999);
     EXPECT_EQ(chip.datetime()[6], 0x58);
     chip.advance(1);
