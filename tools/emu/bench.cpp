@@ -324,10 +324,14 @@ std::vector<Row> after_a_fast_loader(const std::string &image, const std::string
     Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, LOADER_WAITCNT}});
     std::vector<Row> rows;
     b.start_up("", NO_TARGET, false);
-    for (const uint16_t keys : {KEY_START, KEY_SELECT, (uint16_t)0, KEY_UP, KEY_START}) {
-        rows.push_back(b.frame("", keys));
-        b.release();
-    }
+    b.release();
+    rows.push_back(b.frame("refresh", KEY_START));
+    b.release();
+    rows.push_back(b.frame("main state SELECT", KEY_SELECT));
+    rows.push_back(b.frame("editor load", 0));
+    rows.push_back(b.frame("editor redraw and UP", KEY_UP));
+    b.release();
+    rows.push_back(b.frame("save (status read and write, write, read-back)", KEY_START));
     return rows;
 }
 
@@ -558,15 +562,18 @@ int main(int argc, char **argv)
         print_rows("frame", rows);
         std::printf("\n");
         print_rows("frame of a hostile cartridge", hostile);
+        std::printf("\n");
+        print_rows("frame, 12-hour clock, WAITCNT 0x4317 at entry", fast_loader);
         std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(emu::VBLANK_CYCLES).c_str(),
                     thousands(emu::CYCLES_PER_FRAME).c_str());
         print_goals(rows, hostile);
         print_transfers(rows);
+        print_transfers({fast_loader.back()});
         std::printf("\nclock phases inside the transfers, from the write that makes an edge to the write that "
                     "ends it:\n");
-        print_phases("  the frames above", rows);
+        print_phases("  the tour's frames", rows);
         char heading[96];
-        std::snprintf(heading, sizeof heading, "  12-hour clock: refresh, load, UP, save, WAITCNT 0x%04X at entry",
+        std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X at entry",
                       LOADER_WAITCNT);
         print_phases(heading, fast_loader);
 
