@@ -2,8 +2,8 @@
 // games' own driver (the only one known to work on every cartridge): three
 // clock-low writes and one clock-high write a bit sent, five and one and the
 // sample read a bit received. No timing of the S-3511 is public, so no phase
-// is let be shorter than the games' (about 1 us): where the code between two
-// edges is shorter, a short pad makes up the rest. There is no timer and no
+// may be shorter than the games' (about 1 us): where the code between two
+// edges takes less, a short pad makes up the rest. There is no timer and no
 // delay loop, and every access below is made exactly as written.
 #include "cart_clock.h"
 
