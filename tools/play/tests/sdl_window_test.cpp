@@ -102,12 +102,12 @@ TEST_F(SdlWindowTest, KeysAreHeldFromKeyDownToKeyUp)
     push_key(SDL_KEYDOWN, SDLK_RETURN);
     push_key(SDL_KEYDOWN, SDLK_UP);
     ASSERT_TRUE(window.poll(&keys));
-    EXPECT_EQ(keys, play::PAD_START | play::PAD_UP);
+    EXPECT_EQ(keys, KEY_START | KEY_UP);
     ASSERT_TRUE(window.poll(&keys));  // still held: no key-up yet
-    EXPECT_EQ(keys, play::PAD_START | play::PAD_UP);
+    EXPECT_EQ(keys, KEY_START | KEY_UP);
     push_key(SDL_KEYUP, SDLK_RETURN);
     ASSERT_TRUE(window.poll(&keys));
-    EXPECT_EQ(keys, play::PAD_UP);
+    EXPECT_EQ(keys, KEY_UP);
     push_key(SDL_KEYUP, SDLK_UP);
     ASSERT_TRUE(window.poll(&keys));
     EXPECT_EQ(keys, 0);
@@ -119,7 +119,7 @@ TEST_F(SdlWindowTest, ATapWithinOneFrameIsStillSeenForThatFrame)
     push_key(SDL_KEYDOWN, SDLK_TAB);
     push_key(SDL_KEYUP, SDLK_TAB);
     ASSERT_TRUE(window.poll(&keys));
-    EXPECT_EQ(keys, play::PAD_SELECT);
+    EXPECT_EQ(keys, KEY_SELECT);
     ASSERT_TRUE(window.poll(&keys));
     EXPECT_EQ(keys, 0);
 }

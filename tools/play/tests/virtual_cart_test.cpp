@@ -188,10 +188,9 @@ TEST_F(VirtualCartTest, EveryQuickPressIsAStepInTheEditor)
     session.run_frames(2, 0);  // start-up
 
     play::HeldKeys held;
-    std::vector<uint16_t> presses = {play::PAD_SELECT, play::PAD_RIGHT, play::PAD_RIGHT, play::PAD_RIGHT,
-                                     play::PAD_RIGHT};  // the editor, on the hour
+    std::vector<uint16_t> presses = {KEY_SELECT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT};  // the editor, on the hour
     const int ups = 12;
-    presses.insert(presses.end(), ups, play::PAD_UP);
+    presses.insert(presses.end(), ups, KEY_UP);
     for (const uint16_t key : presses) {
         held.press(key);
         session.run_frame(held.next_frame());
