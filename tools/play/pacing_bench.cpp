@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include "cart_title.h"
 #include "emu_session.h"
 #include "frame_pacer.h"
 #include "options.h"

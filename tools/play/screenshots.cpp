@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cart_title.h"
+#include "clock_datetime.h"
 #include "emu_session.h"
 #include "options.h"
 #include "platform/key_bits.h"
