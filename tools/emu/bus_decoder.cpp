@@ -11,9 +11,9 @@ constexpr uint8_t PIN_SCK = 1, PIN_SIO = 2, PIN_CS = 4;
 std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses)
 {
     std::vector<BusTransfer> transfers;
+    // Levels of the last data write; the port powers up with all pins low.
     uint8_t latch = 0;
     bool open = false;
-    int command_bits = 0;
     uint8_t shift = 0;
     int bits = 0;
     // Accesses between two transfers' bit cells (control and direction
@@ -23,6 +23,7 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
     auto take_bit = [&](BusTransfer &t, int bit, size_t i) {
         t.last_access = i;
         unclaimed = i + 1;
+        ++t.payload_bits;
         shift = (uint8_t)(shift | (bit << bits));
         if (++bits == 8) {
             t.data.push_back(shift);
@@ -44,7 +45,6 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
                 transfers.back().last_access = i;
                 unclaimed = i + 1;
                 open = true;
-                command_bits = 0;
                 shift = 0;
                 bits = 0;
                 continue;
@@ -56,15 +56,15 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
                 continue;
             BusTransfer &t = transfers.back();
             const int bit = (latch & PIN_SIO) ? 1 : 0;
-            if (command_bits < 8) {
+            if (t.command_bits < 8) {
                 t.command = (uint8_t)((t.command << 1) | bit);
-                ++command_bits;
+                ++t.command_bits;
                 t.last_access = i;
                 unclaimed = i + 1;
-            } else if (!(t.command & 1)) {
+            } else if (!t.is_read()) {
                 take_bit(t, bit, i);
             }
-        } else if (open && command_bits == 8 && (transfers.back().command & 1)) {
+        } else if (open && transfers.back().command_bits == 8 && transfers.back().is_read()) {
             take_bit(transfers.back(), (a.value >> 1) & 1, i);
         }
     }
