@@ -159,11 +159,10 @@ TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
         session.run_frames(2, 0);
         cart.after_frame(session);
     };
-    constexpr uint16_t SELECT = 1 << 2, START = 1 << 3, UP = 1 << 6;
-    press(SELECT);
-    press(UP);
+    press(KEY_SELECT);
+    press(KEY_UP);
     EXPECT_EQ(cart.saves(), saves_at_start);  // editing alone writes nothing
-    press(START);
+    press(KEY_START);
     ASSERT_NE(session.screen_text()[1].find("Clock updated."), std::string::npos);
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
     const CartState s = saved();
