@@ -145,18 +145,18 @@ const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
 
 Accesses rtc_enable_accesses()
 {
-    return OPENING + send_command(0x63) + ops("dir=5") + receive_bytes(1);
+    return OPENING + send_command(0x63) + ops("dir=5") + receive_bytes(1) + closing();
 }
 
 Accesses rtc_set_status_accesses(uint8_t status)
 {
-    return OPENING + send_command(0x62) + send_data(status);
+    return OPENING + send_command(0x62) + send_data(status) + closing();
 }
 
 Accesses rtc_get_accesses()
 {
     return ops("data=1 dir=7 data=1 data=5") + send_command(0x65) + ops("dir=5") + receive_bytes(4) +
-           ops("dir=5") + receive_bytes(3);
+           ops("dir=5") + receive_bytes(3) + closing();
 }
 
 Accesses rtc_set_accesses(const chip_model::DateTime &record)
@@ -164,7 +164,7 @@ Accesses rtc_set_accesses(const chip_model::DateTime &record)
     Accesses out = OPENING + send_command(0x64);
     for (uint8_t b : record)
         out = out + send_data(b);
-    return out;
+    return out + closing();
 }
 
 chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second)

@@ -74,7 +74,8 @@ std::string line(const Screen &screen, int row);
 using namespace access_text;
 Accesses tokens(const std::vector<emu::BusAccess> &accesses);
 
-// The clock operations as the bus must see them.
+// The clock operations as the bus must see them, each from its opening to
+// its closing.
 Accesses rtc_enable_accesses();
 Accesses rtc_get_accesses();
 Accesses rtc_set_accesses(const chip_model::DateTime &bcd);

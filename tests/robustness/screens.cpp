@@ -206,6 +206,16 @@ std::optional<std::array<std::string, 2>> start_screen_credits(const Screen &scr
     return credits;
 }
 
+bool no_clock_answered(uint8_t status, const std::array<uint8_t, 7> &bcd)
+{
+    if (status != 0x00 && status != 0xFF)
+        return false;
+    for (uint8_t b : bcd)
+        if (b != status)
+            return false;
+    return true;
+}
+
 bool is_info_screen(const Screen &s, const std::string &title, uint8_t status,
                     const std::array<uint8_t, 7> &bcd, std::string *problem)
 {
@@ -214,6 +224,13 @@ bool is_info_screen(const Screen &s, const std::string &title, uint8_t status,
     rows[2] = RULE;
     rows[4] = " Cart Inserted is:";
     rows[5] = "   " + title;
+    if (no_clock_answered(status, bcd)) {
+        rows[7] = " No clock answers.";
+        rows[9] = " Push the cart in fully, or";
+        rows[10] = " insert one with a clock.";
+        rows[15] = " Press START to refresh.";
+        return same_rows(s, rows, {}, problem);
+    }
     const bool power = status & STATUS_POWER;
     if (power) {
         rows[7] = " Power flag raised!";
@@ -245,6 +262,10 @@ bool is_not_updated_screen(const Screen &s, uint8_t status, const std::array<uin
     rows[1] = " Clock NOT updated.";
     rows[2] = " Press START to continue.";
     rows[4] = " It reads back:";
+    if (no_clock_answered(status, bcd)) {
+        rows[5] = "   No clock answers.";
+        return same_rows(s, rows, {}, problem);
+    }
     if (status & STATUS_POWER) {
         rows[5] = "   Power flag raised!";
         return same_rows(s, rows, {}, problem);

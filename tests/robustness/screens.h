@@ -39,11 +39,17 @@ Screen start_screen(const std::string &credit1, const std::string &credit2);
 // and they follow the footer's layout (one blank first, under 29 characters).
 std::optional<std::array<std::string, 2>> start_screen_credits(const Screen &screen);
 
+// Whether a reading (the status byte and the record) came from no clock at
+// all: every byte 0x00, or every byte 0xFF. No real chip sends either (it
+// never holds month 00; 0xFF is not BCD).
+bool no_clock_answered(uint8_t status, const std::array<uint8_t, 7> &bcd);
+
 // Whether the screen is the information screen for a title of printable
 // characters (up to its first 0 byte), the status byte and the clock-form
 // record: its fixed lines as they stand, the date and time lines read back
-// as numbers and compared with the record's values. Otherwise the first
-// difference goes to `problem`.
+// as numbers and compared with the record's values; for a reading from no
+// clock, the message that says so. Otherwise the first difference goes to
+// `problem`.
 bool is_info_screen(const Screen &screen, const std::string &title, uint8_t status,
                     const std::array<uint8_t, 7> &bcd, std::string *problem);
 // Whether the screen is the one of a save that the clock did not keep, with

@@ -71,6 +71,11 @@ Accesses receive_bytes(int n)
     return out;
 }
 
+Accesses closing()
+{
+    return data_writes("1 1");
+}
+
 Accesses operator+(Accesses a, const Accesses &b)
 {
     a.insert(a.end(), b.begin(), b.end());

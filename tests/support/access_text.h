@@ -24,6 +24,9 @@ Accesses send_data(uint8_t byte);        // least significant bit first
 // n bytes received: per bit, five clock-low writes of 4, the clock-high 5,
 // then the read.
 Accesses receive_bytes(int n);
+// The closing of every clock operation: chip select low with the clock
+// high, written twice.
+Accesses closing();
 Accesses operator+(Accesses a, const Accesses &b);
 int count(const Accesses &accesses, bool writes);
 

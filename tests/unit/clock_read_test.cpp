@@ -9,15 +9,15 @@ class ClockReadTest : public HostTest {};
 
 // rtc_enable: control 1; chip select low with the clock high, all pins
 // driven, chip select low again and then high; the status-read command; the
-// data line an input; one byte in.
+// data line an input; one byte in; the closing.
 const Accesses ENABLE = ops("ctrl=1 data=1 dir=7 data=1 data=5") + send_bits("0110 0011") + ops("dir=5") +
-                        receive_bytes(1);
+                        receive_bytes(1) + closing();
 
 // rtc_get: chip select dropped before the direction write, then dropped again
 // and raised; the date-time-read command; year..weekday; the direction
-// written again; hour..second.
+// written again; hour..second; the closing.
 const Accesses GET = ops("data=1 dir=7 data=1 data=5") + send_bits("0110 0101") + ops("dir=5") +
-                     receive_bytes(4) + ops("dir=5") + receive_bytes(3);
+                     receive_bytes(4) + ops("dir=5") + receive_bytes(3) + closing();
 
 size_t writes(const std::vector<host::GpioAccess> &log)
 {
@@ -31,13 +31,13 @@ TEST_F(ClockReadTest, EnableMakesItsAccessesInOrder)
 {
     Cartridge cart;
     rtc_enable();
-    EXPECT_EQ(writes(host::gpio_log()), 86u);
+    EXPECT_EQ(writes(host::gpio_log()), 88u);
     EXPECT_EQ(host::gpio_log().size() - writes(host::gpio_log()), 8u);
     EXPECT_TRUE(same_accesses(describe(host::gpio_log()), ENABLE));
     EXPECT_EQ(cart.port.control(), 1);
     EXPECT_EQ(cart.port.direction(), RTC_DIR_RECEIVE);
-    EXPECT_EQ(cart.port.latch(), RTC_CS | RTC_SCK);
-    EXPECT_TRUE(cart.chip.in_transfer()) << "the transfer is left open";
+    EXPECT_EQ(cart.port.latch(), RTC_SCK);
+    EXPECT_FALSE(cart.chip.in_transfer()) << "the closing ends the transfer";
 }
 
 TEST_F(ClockReadTest, GetMakesItsAccessesInOrder)
@@ -47,12 +47,12 @@ TEST_F(ClockReadTest, GetMakesItsAccessesInOrder)
     host::gpio_log().clear();
     u8 data[7];
     rtc_get(data);
-    EXPECT_EQ(writes(host::gpio_log()), 374u);
+    EXPECT_EQ(writes(host::gpio_log()), 376u);
     EXPECT_EQ(host::gpio_log().size() - writes(host::gpio_log()), 56u);
     EXPECT_TRUE(same_accesses(describe(host::gpio_log()), GET));
     EXPECT_EQ(cart.port.direction(), RTC_DIR_RECEIVE);
-    EXPECT_EQ(cart.port.latch(), RTC_CS | RTC_SCK);
-    EXPECT_TRUE(cart.chip.in_transfer());
+    EXPECT_EQ(cart.port.latch(), RTC_SCK);
+    EXPECT_FALSE(cart.chip.in_transfer());
 }
 
 // The status byte lands in check_val whole; rtc_check answers bit 6 as 64/0.

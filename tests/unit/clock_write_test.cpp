@@ -15,8 +15,8 @@ using Record = std::array<u8, 7>;
 const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
 
 // rtc_set with 24, 12, 31, 6, 23, 59, 58: the opening; the date-time-write
-// command; the seven BCD bytes, each least significant bit first; nothing
-// after.
+// command; the seven BCD bytes, each least significant bit first; the
+// closing.
 const Accesses SET_EXAMPLE = OPENING + send_bits("0110 0100") +
                              send_bits("0010 0100") +  // 0x24
                              send_bits("0100 1000") +  // 0x12
@@ -24,7 +24,8 @@ const Accesses SET_EXAMPLE = OPENING + send_bits("0110 0100") +
                              send_bits("0110 0000") +  // 0x06
                              send_bits("1100 0100") +  // 0x23
                              send_bits("1001 1010") +  // 0x59
-                             send_bits("0001 1010");   // 0x58
+                             send_bits("0001 1010") +  // 0x58
+                             closing();
 
 TEST_F(ClockWriteTest, SetMakesItsAccessesInOrder)
 {
@@ -32,7 +33,7 @@ TEST_F(ClockWriteTest, SetMakesItsAccessesInOrder)
     const Record data = {24, 12, 31, 6, 23, 59, 58};
     rtc_set(data.data());
     const auto &log = host::gpio_log();
-    EXPECT_EQ(log.size(), 261u);
+    EXPECT_EQ(log.size(), 263u);
     for (const host::GpioAccess &a : log)
         EXPECT_TRUE(a.write) << "rtc_set reads nothing";
     EXPECT_TRUE(same_accesses(describe(log), SET_EXAMPLE));
@@ -49,7 +50,7 @@ TEST_F(ClockWriteTest, SetLeavesItsInputTheStatusAndTheDirectionAlone)
     EXPECT_EQ(check_val, 0x5A);
     EXPECT_EQ(cart.port.direction(), RTC_DIR_SEND) << "GPIO_DIR stays 7 after the command";
     EXPECT_EQ(cart.port.control(), 1);
-    EXPECT_TRUE(cart.chip.in_transfer()) << "no closing step";
+    EXPECT_FALSE(cart.chip.in_transfer()) << "the closing ends the transfer";
 }
 
 // Every byte goes through (d / 10) * 16 + d % 10, kept to eight bits: valid
@@ -111,20 +112,21 @@ TEST_F(ClockWriteTest, SetRightAfterPowerOnIsTaken)
     EXPECT_EQ(cart.datetime_writes()[0], (std::vector<u8>{0x24, 0x12, 0x31, 0x06, 0x23, 0x59, 0x58}));
 }
 
-// rtc_set_status: the opening, command 0x62, one data byte: 69 writes, no
-// read, and the transfer left open with all pins driven.
+// rtc_set_status: the opening, command 0x62, one data byte, the closing: 71
+// writes, no read, and the transfer ended with all pins driven.
 TEST_F(ClockWriteTest, SetStatusMakesItsAccessesInOrder)
 {
     Cartridge cart("POKEMON RUBY", Port::Cold);
     cart.chip.set_status(0x02);
     rtc_set_status(0x4A);
     const auto &log = host::gpio_log();
-    EXPECT_EQ(log.size(), 69u);
+    EXPECT_EQ(log.size(), 71u);
     for (const host::GpioAccess &a : log)
         EXPECT_TRUE(a.write) << "rtc_set_status reads nothing";
-    EXPECT_TRUE(same_accesses(describe(log), OPENING + send_bits("0110 0010") + send_bits("0101 0010")));
+    EXPECT_TRUE(same_accesses(describe(log),
+                              OPENING + send_bits("0110 0010") + send_bits("0101 0010") + closing()));
     EXPECT_EQ(cart.port.direction(), RTC_DIR_SEND);
-    EXPECT_TRUE(cart.chip.in_transfer());
+    EXPECT_FALSE(cart.chip.in_transfer());
     EXPECT_EQ(cart.chip.status(), 0x4A) << "taken on a cold port";
 }
 

@@ -10,7 +10,7 @@ namespace {
 using chip_model::DateTime;
 
 // A load: rtc_enable then rtc_get.
-constexpr size_t LOAD_ACCESSES = 86 + 8 + 374 + 56;
+constexpr size_t LOAD_ACCESSES = 88 + 8 + 376 + 56;
 
 class EditorTest : public HostTest {
 protected:
@@ -536,27 +536,30 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
 
 // The clock operations as the port sees them.
 const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
-const Accesses ENABLE = OPENING + send_command(0x63) + ops("dir=5") + receive_bytes(1);
+const Accesses ENABLE = OPENING + send_command(0x63) + ops("dir=5") + receive_bytes(1) + closing();
 const Accesses GET = ops("data=1 dir=7 data=1 data=5") + send_command(0x65) + ops("dir=5") +
-                     receive_bytes(4) + ops("dir=5") + receive_bytes(3);
+                     receive_bytes(4) + ops("dir=5") + receive_bytes(3) + closing();
 Accesses set_accesses(const std::vector<u8> &bcd)
 {
     Accesses out = OPENING + send_command(0x64);
     for (u8 b : bcd)
         out = out + send_data(b);
-    return out;
+    return out + closing();
 }
 
 // START saves in one frame: a fresh status read; a switch to 24-hour mode
-// only when the clock is in 12-hour mode (its interrupt bits kept); the
-// write of the record on the screen, BCD in the clock's order; the read-back.
+// only when the clock is in 12-hour mode, with exactly the games' status
+// 0x40 (no interrupt bit kept); the write of the record on the screen, BCD
+// in the clock's order; the read-back.
 TEST_F(EditorSessionTest, SaveFrameMakesExactlyTheseAccesses)
 {
     struct Case {
         u8 status;                     // the chip's before the save
         std::optional<u8> status_sent;  // by the switch to 24-hour mode
+        u8 after;                      // the chip's after it
     };
-    const Case cases[] = {{0x40, std::nullopt}, {0x6A, std::nullopt}, {0x00, 0x40}, {0x2A, 0x6A}, {0x08, 0x48}};
+    const Case cases[] = {{0x40, std::nullopt, 0x40}, {0x6A, std::nullopt, 0x6A}, {0x00, 0x40, 0x40},
+                          {0x2A, 0x40, 0x40},         {0x08, 0x40, 0x40},         {0x02, 0x40, 0x40}};
     for (const Case &c : cases) {
         Cartridge cart;
         cart.chip.set_status(c.status);
@@ -571,12 +574,12 @@ TEST_F(EditorSessionTest, SaveFrameMakesExactlyTheseAccesses)
         const FrameRecord save = program.frame(KEY_START);
         Accesses expected = ENABLE;
         if (c.status_sent)
-            expected = expected + OPENING + send_command(0x62) + send_data(*c.status_sent);
+            expected = expected + OPENING + send_command(0x62) + send_data(*c.status_sent) + closing();
         expected = expected + set_accesses(v.as_bcd()) + ENABLE + GET;
         EXPECT_TRUE(same_accesses(describe(save.gpio), expected)) << "status " << (int)c.status;
         EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
-        EXPECT_EQ(cart.chip.status(), c.status | 0x40) << "status " << (int)c.status;
-        EXPECT_EQ(check_val, c.status | 0x40) << "the read-back's status";
+        EXPECT_EQ(cart.chip.status(), c.after) << "status " << (int)c.status;
+        EXPECT_EQ(check_val, c.after) << "the read-back's status";
         EXPECT_EQ(shown(save.screen[1]), " Clock updated.") << "status " << (int)c.status;
     }
 }
@@ -601,7 +604,7 @@ TEST_F(EditorSessionTest, SaveResultIsWhatTheClockReadsBack)
         {"the chip stays in 12-hour mode", 0x00, DateTime{0x24, 0x12, 0x30, 0x02, 0x91, 0x59, 0x58}, true,
          " Clock NOT updated.", "   30/12/2024  23:59:58"},
         {"the power flag reads back", 0xC0, {}, true, " Clock NOT updated.", "   Power flag raised!"},
-        {"no cartridge", {}, {}, false, " Clock NOT updated.", "   Power flag raised!"},
+        {"no cartridge", {}, {}, false, " Clock NOT updated.", "   No clock answers."},
     };
     for (const Case &c : cases) {
         std::optional<Cartridge> cart;
@@ -668,7 +671,7 @@ TEST_F(EditorSessionTest, TwelveHourClockIsEditedAndSavedAsTwentyFourHour)
     program.tap(KEY_START);
     EXPECT_EQ(shown(program.screen()[1]), " Clock updated.");
     EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
-    EXPECT_EQ(cart.chip.status(), 0x48) << "24-hour mode, IntME kept";
+    EXPECT_EQ(cart.chip.status(), 0x40) << "24-hour mode and nothing else, as the games leave it";
     const Screen after = program.tap(KEY_START).screen;
     EXPECT_EQ(shown(after[10]), "   21:30:15");
     EXPECT_EQ(shown(after[11]), " Power: 0  12/24: 1  IntAE: 0");
@@ -692,7 +695,7 @@ TEST_F(EditorSessionTest, CartridgeSwappedBeforeTheSaveGetsTheWrite)
     EXPECT_EQ(shown(program.screen()[1]), " Clock updated.");
     ASSERT_EQ(second.datetime_writes().size(), 1u);
     EXPECT_EQ(second.datetime_writes()[0], (std::vector<u8>{0x24, 0x05, 0x17, 0x05, 0x10, 0x30, 0x15}));
-    EXPECT_EQ(second.chip.status(), 0x42);
+    EXPECT_EQ(second.chip.status(), 0x40);
 }
 
 // With the project's chip (no filtered answers) the next START shows what

@@ -24,8 +24,8 @@ bool shows_power_warning(const Screen &s)
     return s[7].rfind(" Power flag raised!", 0) == 0;
 }
 
-// A refresh is one rtc_enable and one rtc_get: 86 + 374 writes, 8 + 56 reads.
-constexpr size_t READ_ACCESSES = 86 + 8 + 374 + 56;
+// A refresh is one rtc_enable and one rtc_get: 88 + 376 writes, 8 + 56 reads.
+constexpr size_t READ_ACCESSES = 88 + 8 + 376 + 56;
 bool is_refresh(const FrameRecord &f)
 {
     return f.gpio.size() == READ_ACCESSES && f.title_reads.size() == 12;

@@ -275,12 +275,7 @@ TEST_F(ScreensTest, TitleBytes)
     }
 }
 
-// An empty slot: the title is the open bus (the halfword at 0x080000A0 reads
-// 0x0050, 'P' then a 0), and the data line reads high, so every flag is set.
-TEST_F(ScreensTest, EmptySlot)
-{
-    Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
+const char NO_CLOCK_SCREEN_OF_P[] = R"(
 +------------------------------+
 |                              |
 | Kestrin                      |
@@ -289,12 +284,12 @@ TEST_F(ScreensTest, EmptySlot)
 | Cart Inserted is:            |
 |   P                          |
 |                              |
-| Power flag raised!           |
+| No clock answers.            |
 |                              |
-| Battery probably dead.       |
+| Push the cart in fully, or   |
+| insert one with a clock.     |
 |                              |
-| Power: 1  12/24: 1  IntAE: 1 |
-| IntME: 1  IntFE: 1           |
+|                              |
 |                              |
 |                              |
 | Press START to refresh.      |
@@ -303,7 +298,84 @@ TEST_F(ScreensTest, EmptySlot)
 |                              |
 |                              |
 +------------------------------+
-)"));
+)";
+
+// An empty slot: the title is the open bus (the halfword at 0x080000A0 reads
+// 0x0050, 'P' then a 0), and the data line reads high at every sample: a
+// status and a record all 0xFF, from no clock. No flags, no SELECT line.
+TEST_F(ScreensTest, EmptySlot)
+{
+    Program program;
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(NO_CLOCK_SCREEN_OF_P));
+}
+
+// The rule for "no clock answers": the status byte and all seven record
+// bytes 0x00, or all 0xFF. A real chip sends neither (it never holds month
+// 00; 0xFF is not BCD), while near misses are clocks and are shown as such.
+TEST_F(ScreensTest, NoClockAnswersOnlyWhenEveryByteIsTheSame00OrFF)
+{
+    using chip_model::DateTime;
+    struct Case {
+        const char *what;
+        u8 status;
+        DateTime record;
+        const char *row7;
+    };
+    const Case cases[] = {
+        {"all 0x00", 0x00, {0, 0, 0, 0, 0, 0, 0}, " No clock answers."},
+        {"all 0xFF", 0xFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, " No clock answers."},
+        // A clock in 12-hour mode at midnight, 2000-01-01.
+        {"status 0x00, a valid record", 0x00, {0x00, 0x01, 0x01, 0x06, 0x00, 0x00, 0x00}, " Current date is:"},
+        {"status 0x00, a record of 0x00 but the second", 0x00, {0, 0, 0, 0, 0, 0, 0x01}, " Current date is:"},
+        {"status 0x40, a record of 0x00", 0x40, {0, 0, 0, 0, 0, 0, 0}, " Current date is:"},
+        {"status 0xFF, a record of 0xFF but the year", 0xFF, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         " Power flag raised!"},
+        {"status 0x7F, a record of 0xFF", 0x7F, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, " Current date is:"},
+        {"status 0x00, a record of 0xFF", 0x00, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, " Current date is:"},
+    };
+    for (const Case &c : cases) {
+        Cartridge cart;
+        cart.answer_status(c.status);
+        cart.answer_datetime(c.record);
+        Program program;
+        const Screen s = program.frame(KEY_START).screen;
+        EXPECT_EQ(shown(s[7]), c.row7) << c.what;
+        const bool none = std::string(c.row7) == " No clock answers.";
+        EXPECT_EQ(shown(s[11]).rfind(" Power: ", 0) == 0, !none) << c.what << ": status flags";
+        // SELECT opens the editor only when a clock answered (and its power
+        // flag is clear).
+        program.frame(KEY_SELECT);
+        const bool editor = shown(program.frame().screen[1]) == " Edit Real-Time Clock";
+        EXPECT_EQ(editor, !none && !(c.status & 0x80)) << c.what;
+    }
+}
+
+// A cartridge without a clock answers every sample with bit 1 of the ROM's
+// halfword under the port: all 0x00 or all 0xFF, no clock either way.
+TEST_F(ScreensTest, CartridgeWithoutAClock)
+{
+    for (u16 rom : {0x0000, 0x0002, 0xE59F, 0x1FFD}) {
+        host::insert_cartridge_without_clock(title_bytes("P"), rom);
+        Program program;
+        EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(NO_CLOCK_SCREEN_OF_P))
+            << "ROM halfword 0x" << std::hex << rom;
+    }
+}
+
+// "No clock answers" belongs to the last reading: a cartridge with a clock
+// pushed in afterwards clears it with the next refresh, and SELECT works
+// again.
+TEST_F(ScreensTest, NoClockIsForgottenByTheNextReading)
+{
+    Program program;
+    program.frame(KEY_START);
+    program.tap(KEY_SELECT);
+    EXPECT_EQ(shown(program.screen()[7]), " No clock answers.") << "SELECT refused";
+    Cartridge cart;
+    cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+    EXPECT_EQ(shown(program.tap(KEY_START).screen[7]), " Current date is:");
+    program.frame(KEY_SELECT);
+    EXPECT_EQ(shown(program.frame().screen[1]), " Edit Real-Time Clock");
 }
 
 TEST_F(ScreensTest, EditScreen)
@@ -450,7 +522,42 @@ TEST_F(ScreensTest, ClockNotUpdatedShowsTheReadBack)
 
 TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
 {
-    Program program;  // an empty slot: every bit reads 1
+    Cartridge cart;
+    Program program;
+    program.frame(KEY_SELECT);
+    program.frame();
+    cart.answer_status(0xC0);
+    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
++------------------------------+
+|                              |
+| Clock NOT updated.           |
+| Press START to continue.     |
+|                              |
+| It reads back:               |
+|   Power flag raised!         |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
+|                              |
++------------------------------+
+)"));
+}
+
+// SELECT before any reading opens the editor, even on an empty slot; the
+// save's read-back is from no clock.
+TEST_F(ScreensTest, ClockNotUpdatedWhenNoClockAnswers)
+{
+    Program program;
     program.frame(KEY_SELECT);
     program.frame();
     EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
@@ -460,7 +567,7 @@ TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
 | Press START to continue.     |
 |                              |
 | It reads back:               |
-|   Power flag raised!         |
+|   No clock answers.          |
 |                              |
 |                              |
 |                              |

@@ -24,14 +24,18 @@
 
 #include "cart_title.h"
 #include "clock_datetime.h"
+#include "clock_phases.h"
 #include "emu_session.h"
 #include "platform/key_bits.h"
 
 namespace {
 
-// The cartridge bus at the power-on wait states, which the program keeps: a
-// 16-bit access takes 5 cycles (1 + 4 wait states).
+// The cartridge bus at the power-on wait states, which start-up sets
+// whatever the loader left: a 16-bit access takes 5 cycles (1 + 4 wait
+// states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
+constexpr uint32_t WAITCNT_ADDRESS = 0x04000204;
+constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
 // No frame's work may take more than a quarter of the vertical blank.
 constexpr uint64_t FRAME_WORK_LIMIT = emu::VBLANK_CYCLES / 4;  // 20,944
 constexpr uint64_t BIOS_END = 0x4000;
@@ -157,8 +161,8 @@ struct Row {
 class Bench {
 public:
     Bench(const std::string &image, const std::string &font, const emu::Cartridge &cart,
-          const std::vector<Symbol> *symbols)
-        : session_(image, cart, font), symbols_(symbols)
+          const std::vector<Symbol> *symbols, const std::vector<emu::BusWrite> &before_start = {})
+        : session_(image, cart, font, before_start), symbols_(symbols)
     {
     }
 
@@ -313,6 +317,26 @@ const char *command_name(uint8_t command)
     }
 }
 
+// The frames of a refresh, an editor load, a step and a save, with the
+// loader's WAITCNT in force when the image starts; the clock in 12-hour
+// mode, so that the save writes the status too.
+std::vector<Row> after_a_fast_loader(const std::string &image, const std::string &font, emu::Cartridge cart)
+{
+    cart.status = 0;
+    Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, LOADER_WAITCNT}});
+    std::vector<Row> rows;
+    b.start_up("", NO_TARGET, false);
+    b.release();
+    rows.push_back(b.frame("refresh", KEY_START));
+    b.release();
+    rows.push_back(b.frame("main state SELECT", KEY_SELECT));
+    rows.push_back(b.frame("editor load", 0));
+    rows.push_back(b.frame("editor redraw and UP", KEY_UP));
+    b.release();
+    rows.push_back(b.frame("save (status read and write, write, read-back)", KEY_START));
+    return rows;
+}
+
 // Typical gaps on the bus: between the clock-low writes of one bit cell, and
 // from a clock-high write to the read that samples it.
 void bus_gaps(const std::vector<emu::BusAccess> &a, uint64_t &write_gap, uint64_t &read_gap)
@@ -449,6 +473,31 @@ void print_transfers(const std::vector<Row> &rows)
     }
 }
 
+// The shortest clock-low and clock-high phase inside the transfers of these
+// frames, measured on the bus.
+void print_phases(const char *heading, const std::vector<Row> &rows)
+{
+    std::optional<emu::ClockPhase> low, high;
+    for (const Row &r : rows) {
+        const emu::ClockPhases p = emu::clock_phases(r.accesses);
+        if (p.shortest_low && (!low || p.shortest_low->cycles < low->cycles))
+            low = p.shortest_low;
+        if (p.shortest_high && (!high || p.shortest_high->cycles < high->cycles))
+            high = p.shortest_high;
+    }
+    auto shown = [](const std::optional<emu::ClockPhase> &p) {
+        char text[48];
+        if (p)
+            std::snprintf(text, sizeof text, "%llu cycles (%.2f us)", (unsigned long long)p->cycles,
+                          1e6 * (double)p->cycles / emu::CYCLES_PER_SECOND);
+        else
+            std::snprintf(text, sizeof text, "none");
+        return std::string(text);
+    };
+    std::printf("%s: shortest clock-low phase %s, shortest clock-high phase %s\n", heading, shown(low).c_str(),
+                shown(high).c_str());
+}
+
 void print_profile(const Row &r)
 {
     uint64_t traced = 0;
@@ -503,10 +552,11 @@ int main(int argc, char **argv)
     try {
         const std::vector<Row> rows = tour(image, font, cart, want_profile ? &symbols : nullptr);
         const std::vector<Row> hostile = hostile_frames(image, font, cart);
+        const std::vector<Row> fast_loader = after_a_fast_loader(image, font, cart);
 
         std::printf("Kestrin frame budget in console cycles (2^24 Hz CPU), measured on mGBA 0.10.1: the\n"
                     "emulator's count, with each GPIO port access charged the cartridge bus's wait states\n"
-                    "(at WAITCNT 0, as the program leaves it: 5 cycles a 16-bit access)\n\n");
+                    "(at WAITCNT 0, as start-up sets it: 5 cycles a 16-bit access)\n\n");
         std::ifstream img(image, std::ios::binary | std::ios::ate);
         const uint64_t size = (uint64_t)img.tellg();
         std::printf("image %s: %s bytes (%.1f KiB, %.1f%% of the 256 KiB multiboot limit)\n\n", image.c_str(),
@@ -514,10 +564,20 @@ int main(int argc, char **argv)
         print_rows("frame", rows);
         std::printf("\n");
         print_rows("frame of a hostile cartridge", hostile);
+        std::printf("\n");
+        print_rows("frame, 12-hour clock, WAITCNT 0x4317 at entry", fast_loader);
         std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(emu::VBLANK_CYCLES).c_str(),
                     thousands(emu::CYCLES_PER_FRAME).c_str());
         print_goals(rows, hostile);
         print_transfers(rows);
+        print_transfers({fast_loader.back()});
+        std::printf("\nclock phases inside the transfers, from the write that makes an edge to the write that "
+                    "ends it:\n");
+        print_phases("  the tour's frames", rows);
+        char heading[96];
+        std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X at entry",
+                      LOADER_WAITCNT);
+        print_phases(heading, fast_loader);
 
         if (want_profile) {
             std::printf("\nWhere the cycles go (the same frames, instruction by instruction, by function of %s):\n",

@@ -16,9 +16,11 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
     bool open = false;
     uint8_t shift = 0;
     int bits = 0;
-    // Accesses between two transfers' bit cells (control and direction
-    // writes, the chip-select drop) belong to the opening of the next one.
+    // Accesses between two transfers (control and direction writes, the
+    // chip-select drop) belong to the opening of the next one, but for the
+    // closing of the one before.
     size_t unclaimed = 0;
+    bool closing = false;  // the last write closed a transfer
 
     auto take_bit = [&](BusTransfer &t, int bit, size_t i) {
         t.last_access = i;
@@ -34,11 +36,20 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
 
     for (size_t i = 0; i < accesses.size(); ++i) {
         const BusAccess &a = accesses[i];
-        if (a.width != 16 || (a.address & ~1u) != GPIO_DATA_ADDRESS)
+        if (a.width != 16 || (a.address & ~1u) != GPIO_DATA_ADDRESS) {
+            closing = false;
             continue;
+        }
         if (a.write) {
             const uint8_t was = latch;
             latch = (uint8_t)(a.value & 0xF);
+            if (closing && latch == was) {
+                transfers.back().last_access = i;
+                unclaimed = i + 1;
+                closing = false;
+                continue;
+            }
+            closing = false;
             if (!(was & PIN_CS) && (was & PIN_SCK) && (latch & PIN_CS) && (latch & PIN_SCK)) {
                 transfers.emplace_back();
                 transfers.back().first_access = unclaimed;
@@ -49,8 +60,13 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
                 bits = 0;
                 continue;
             }
-            if (!(latch & PIN_CS))
+            if (open && !(latch & PIN_CS)) {
                 open = false;
+                closing = true;
+                transfers.back().last_access = i;
+                unclaimed = i + 1;
+                continue;
+            }
             const bool rising = !(was & PIN_SCK) && (latch & PIN_SCK);
             if (!open || !rising)
                 continue;
@@ -64,8 +80,10 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
             } else if (!t.is_read()) {
                 take_bit(t, bit, i);
             }
-        } else if (open && transfers.back().command_bits == 8 && transfers.back().is_read()) {
-            take_bit(transfers.back(), (a.value >> 1) & 1, i);
+        } else {
+            closing = false;
+            if (open && transfers.back().command_bits == 8 && transfers.back().is_read())
+                take_bit(transfers.back(), (a.value >> 1) & 1, i);
         }
     }
     return transfers;

@@ -30,9 +30,11 @@ struct BusAccess {
 // one that dropped it), with the command byte (MSB first, sampled at each
 // clock-high write) and the data bytes (LSB first: sent at clock-high writes
 // of a write command, received at the reads of a read command). A falling
-// chip select ends a transfer. This is the program's side of the wire, the
-// values it wrote to the data register; the chip sees only the pins that the
-// direction register makes outputs.
+// chip select ends a transfer: its accesses run from its opening to its
+// closing, the write that drops chip select and the same write once more
+// right after it (the games' closing writes it twice). This is the
+// program's side of the wire, the values it wrote to the data register; the
+// chip sees only the pins that the direction register makes outputs.
 struct BusTransfer {
     uint8_t command = 0;
     int command_bits = 0;       // 8 once the command byte is complete

@@ -23,11 +23,15 @@ constexpr uint32_t ARM_BRANCH_TO_SELF = 0xEAFFFFFE;
 constexpr char GAME_CODE[4] = {'Z', 'K', 'E', 'C'};
 constexpr char MAKER_CODE[2] = {'Z', 'Z'};
 
+constexpr size_t PORT_DATA_OFFSET = 0xC4;
+
 }  // namespace
 
-std::vector<uint8_t> make_rom(const std::array<uint8_t, 12> &title)
+std::vector<uint8_t> make_rom(const std::array<uint8_t, 12> &title, uint16_t at_port)
 {
     std::vector<uint8_t> rom(ROM_SIZE, 0);
+    rom[PORT_DATA_OFFSET] = (uint8_t)at_port;
+    rom[PORT_DATA_OFFSET + 1] = (uint8_t)(at_port >> 8);
     for (int i = 0; i < 4; ++i)
         rom[HEADER_ENTRY + i] = (uint8_t)(ARM_BRANCH_TO_SELF >> (8 * i));
     std::copy(title.begin(), title.end(), rom.begin() + HEADER_TITLE);

@@ -127,7 +127,7 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
     setup.image = s.image.data();
     setup.image_size = s.image.size();
     if (cart.present) {
-        s.rom = make_rom(cart.title);
+        s.rom = make_rom(cart.title, cart.rom_at_port);
         setup.rom = s.rom.data();
         setup.rom_size = s.rom.size();
     }

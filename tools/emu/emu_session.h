@@ -53,6 +53,9 @@ struct Cartridge {                    // the virtual game cartridge in the slot
     // (Otherwise the chip takes `datetime` as a write would, corrected.)
     bool datetime_as_read = false;
     uint8_t status = 0x40;            // status register (0xC0: power flag set)
+    // The ROM's halfword at 0x080000C4. With no clock (Chip::None) every
+    // read of the port's data register gives it, whatever was written.
+    uint16_t rom_at_port = 0;
     // mGBA's port mode in which a data write drives every pin, whatever the
     // direction register says (mGBA's clock only).
     bool vba_bug_compat = false;

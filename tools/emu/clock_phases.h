@@ -1,0 +1,29 @@
+// The serial clock's phases as the cartridge bus shows them: each one runs
+// from the data write that moves the clock line (an edge) to the next write
+// that moves it again. Only phases inside a transfer count: chip select high
+// at both writes. Measured in the cycles of the bus log, so in console
+// cycles when the log is the emulator tool's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "bus_decoder.h"
+
+namespace emu {
+
+struct ClockPhase {
+    uint64_t cycles = 0;
+    size_t edge = 0;  // index of the write that began it
+};
+
+struct ClockPhases {
+    std::optional<ClockPhase> shortest_low, shortest_high;
+    size_t lows = 0, highs = 0;  // phases measured
+};
+
+ClockPhases clock_phases(const std::vector<BusAccess> &accesses);
+
+}  // namespace emu
