@@ -91,7 +91,11 @@ static inline void rtc_open(void)
 // the clock high, written twice, so the chip is never left selected. By the
 // datasheet of the sibling S-3510 a written second reaches the counter, and
 // the count restarts, only when chip select falls, and after a read the
-// power detector resumes its sampling only then.
+// power detector resumes its sampling only then. After a byte sent, the
+// return from rtc_data would drop chip select sooner after the last clock
+// edge than the games do (the DS sibling's documentation asks for 1 us
+// there), so the callers pad first; after a byte received the sample read
+// already takes that long.
 static inline void rtc_close(void)
 {
     GPIO_DATA = RTC_CS_LOW;
@@ -112,6 +116,8 @@ IWRAM_CODE void rtc_set_status(int v)
     rtc_open();
     rtc_cmd(RTC_CMD_STATUS_WRITE);
     rtc_data(v);
+    CART_CLOCK_PHASE_PAD();
+    CART_CLOCK_PHASE_PAD();
     rtc_close();
 }
 
@@ -147,5 +153,7 @@ IWRAM_CODE void rtc_set(const u8 *data)
     rtc_cmd(RTC_CMD_DATETIME_WRITE);
     for (int i = 0; i < RTC_DATETIME_LEN; ++i)
         rtc_data(newdata[i]);
+    CART_CLOCK_PHASE_PAD();
+    CART_CLOCK_PHASE_PAD();
     rtc_close();
 }

@@ -235,6 +235,7 @@ TEST(BusDecoder, OnlyADropThenARiseWithTheClockHighOpens)
 // A phase runs from the write that moves the clock to the next write that
 // moves it, with chip select high at both: the time from chip select rising
 // to the first clock fall, repeated writes and the closing do not count.
+// Those two chip-select edges are measured apart.
 TEST(ClockPhases, FromEdgeToEdgeInsideATransfer)
 {
     const struct {
@@ -259,6 +260,11 @@ TEST(ClockPhases, FromEdgeToEdgeInsideATransfer)
     EXPECT_EQ(7u, p.shortest_low->edge);
     EXPECT_EQ(17u, p.shortest_high->cycles);  // 5 at 40 to 6 at 57
     EXPECT_EQ(6u, p.shortest_high->edge);
+    ASSERT_TRUE(p.shortest_select && p.shortest_deselect);
+    EXPECT_EQ(6u, p.shortest_select->cycles);  // 5 at 10 to 4 at 16
+    EXPECT_EQ(1u, p.shortest_select->edge);
+    EXPECT_EQ(20u, p.shortest_deselect->cycles);  // 7 at 70 to 1 at 90
+    EXPECT_EQ(10u, p.shortest_deselect->edge);
 
     EXPECT_FALSE(emu::clock_phases(bus(ops("data=1 data=5 data=1 data=0 data=1"))).shortest_high);
 }

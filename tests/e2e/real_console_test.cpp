@@ -120,6 +120,12 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
         EXPECT_EQ(336u - 9, phases.highs);
         EXPECT_GE(phases.shortest_low->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_low->edge;
         EXPECT_GE(phases.shortest_high->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_high->edge;
+        // Around chip select's edges too (the DS sibling's documentation asks
+        // for 1 us there; the games take longer).
+        ASSERT_TRUE(phases.shortest_select && phases.shortest_deselect);
+        EXPECT_GE(phases.shortest_select->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_select->edge;
+        EXPECT_GE(phases.shortest_deselect->cycles, GAMES_SHORTEST_PHASE)
+            << "at access " << phases.shortest_deselect->edge;
     }
 }
 

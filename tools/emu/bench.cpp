@@ -474,16 +474,20 @@ void print_transfers(const std::vector<Row> &rows)
 }
 
 // The shortest clock-low and clock-high phase inside the transfers of these
-// frames, measured on the bus.
+// frames, and the shortest time around a chip-select edge, measured on the bus.
 void print_phases(const char *heading, const std::vector<Row> &rows)
 {
-    std::optional<emu::ClockPhase> low, high;
+    std::optional<emu::ClockPhase> low, high, select, deselect;
+    auto keep = [](std::optional<emu::ClockPhase> &shortest, const std::optional<emu::ClockPhase> &p) {
+        if (p && (!shortest || p->cycles < shortest->cycles))
+            shortest = p;
+    };
     for (const Row &r : rows) {
         const emu::ClockPhases p = emu::clock_phases(r.accesses);
-        if (p.shortest_low && (!low || p.shortest_low->cycles < low->cycles))
-            low = p.shortest_low;
-        if (p.shortest_high && (!high || p.shortest_high->cycles < high->cycles))
-            high = p.shortest_high;
+        keep(low, p.shortest_low);
+        keep(high, p.shortest_high);
+        keep(select, p.shortest_select);
+        keep(deselect, p.shortest_deselect);
     }
     auto shown = [](const std::optional<emu::ClockPhase> &p) {
         char text[48];
@@ -496,6 +500,8 @@ void print_phases(const char *heading, const std::vector<Row> &rows)
     };
     std::printf("%s: shortest clock-low phase %s, shortest clock-high phase %s\n", heading, shown(low).c_str(),
                 shown(high).c_str());
+    std::printf("    chip select rising to the first clock edge %s, the last clock edge to chip select falling %s\n",
+                shown(select).c_str(), shown(deselect).c_str());
 }
 
 void print_profile(const Row &r)

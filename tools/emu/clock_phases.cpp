@@ -20,7 +20,10 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
     // The write that began the phase under way, while inside a transfer.
     size_t edge = 0;
     bool in_phase = false;
+    // The write that raised chip select, until the transfer's first clock edge.
+    std::optional<size_t> select;
     uint16_t sck = 0;
+    bool was_cs = false;
     bool seen = false;
     for (size_t i = 0; i < accesses.size(); ++i) {
         const BusAccess &a = accesses[i];
@@ -28,7 +31,15 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
             continue;
         const bool cs = a.value & PIN_CS;
         const uint16_t now = a.value & PIN_SCK;
+        if (seen && cs && !was_cs)
+            select = i;
+        if (seen && was_cs && !cs && in_phase)
+            keep_shortest(phases.shortest_deselect, ClockPhase{a.cycle - accesses[edge].cycle, edge});
         if (seen && now != sck) {
+            if (cs && select) {
+                keep_shortest(phases.shortest_select, ClockPhase{a.cycle - accesses[*select].cycle, *select});
+                select.reset();
+            }
             if (cs && in_phase) {
                 const ClockPhase phase{a.cycle - accesses[edge].cycle, edge};
                 if (sck) {
@@ -42,9 +53,12 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
             edge = i;
             in_phase = true;
         }
-        if (!cs)
+        if (!cs) {
             in_phase = false;  // chip select low: no transfer, no phase
+            select.reset();
+        }
         sck = now;
+        was_cs = cs;
         seen = true;
     }
     return phases;
