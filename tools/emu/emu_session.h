@@ -8,8 +8,9 @@
 // attached to the CPU's view of the port. Nothing of the program is built
 // into this library: image, cartridge and chip are parameters. What runs no
 // emulator has its own unit beside this one: the cartridge's ROM and title,
-// the font decoder, the PNG writer, the key scripts, the date-times and the
-// bus decoder, whose access record the session keeps.
+// the font decoder, the PNG writer, the key scripts, the date-times, the
+// image check, the bus decoder (whose access record the session keeps) and
+// the clock's phases on the bus.
 //
 // Every cycle count here is a console's: each CPU access to the GPIO port
 // costs what the cartridge bus takes at the WAITCNT in force (mGBA 0.10.1
