@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "cart_title.h"
+
 namespace e2e {
 
 namespace {
