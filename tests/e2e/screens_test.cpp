@@ -7,52 +7,10 @@ namespace {
 
 const chip_model::DateTime NEW_YEARS_EVE = bcd(24, 12, 31, 2, 23, 59, 58);  // a Tuesday
 
-const char START_SCREEN_ROWS_0_TO_16[] = R"(
- Kestrin
- ----------------------------
-
- 1. Remove Flash Cart
- 2. Insert PKMN R/S/E Cart
- 3. Press START
-)";
-
-const char INFORMATION_SCREEN[] = R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   POKEMON EMER
-
- Current date is:
-   31/12/2024  wkday:  2
- Current time is:
-   23:59:58
- Power: 0  12/24: 1  IntAE: 0
- IntME: 0  IntFE: 0
-
-
- Press START to refresh.
-
- Press SELECT to edit.
-)";
-
-const char POWER_WARNING_SCREEN[] = R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   POKEMON EMER
-
- Power flag raised!
-
- Battery probably dead.
-
- Power: 1  12/24: 1  IntAE: 0
- IntME: 0  IntFE: 0
-
-
- Press START to refresh.
-)";
+const Screen INFORMATION_SCREEN =
+    information_screen("   POKEMON EMER", "   31/12/2024  wkday:  2", "   23:59:58", FLAGS_24H);
+const Screen POWER_WARNING_SCREEN =
+    power_warning_screen("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"});
 
 class MainScreens : public ::testing::TestWithParam<Chip> {
 protected:
@@ -63,30 +21,29 @@ protected:
 };
 
 // The start screen's credit footer is the program's own wording; its layout
-// is fixed: two lines on rows 17 and 18, each one blank then under 29
-// characters of text.
+// is fixed: two lines, each one blank then under 29 characters of text.
 TEST_P(MainScreens, StartScreenStandsAfterStartUp)
 {
     Kestrin k(cart());
     const Screen s = k.screen();
     Screen top = s;
-    for (int row = 17; row < emu::TEXT_ROWS; ++row)
-        top[row] = std::string(emu::TEXT_COLUMNS, ' ');
-    EXPECT_EQ(text(grid(START_SCREEN_ROWS_0_TO_16)), text(top));
-    for (int row : {17, 18}) {
+    for (int row = START_CREDIT_1; row < SCREEN_ROWS; ++row)
+        top[row] = std::string(SCREEN_COLUMNS, ' ');
+    EXPECT_EQ(text(start_screen("", "")), text(top));
+    for (int row : {START_CREDIT_1, START_CREDIT_2}) {
         const std::string credit = line(s, row);
         ASSERT_GT(credit.size(), 1u) << "row " << row << " holds no credit text";
         EXPECT_EQ(' ', credit[0]) << "row " << row;
         EXPECT_LT(credit.size(), 29u) << "row " << row;
     }
-    EXPECT_EQ(std::string(emu::TEXT_COLUMNS, ' '), s[19]);
+    EXPECT_EQ(std::string(SCREEN_COLUMNS, ' '), s[SCREEN_ROWS - 1]);
     EXPECT_TRUE(k.take_accesses().empty()) << "nothing touches the clock before START";
 }
 
 TEST_P(MainScreens, StartShowsTitleAndClock)
 {
     Kestrin k(cart());
-    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh()));
+    EXPECT_EQ(text(INFORMATION_SCREEN), text(k.refresh()));
 }
 
 // Each case: the clock's date and time, and the two lines that show them.
@@ -107,8 +64,8 @@ TEST_P(MainScreens, DateAndTimeAreDecodedFromTheClock)
         SCOPED_TRACE(c.datetime);
         Kestrin k(cartridge(GetParam(), "POKEMON EMER", emu::parse_datetime(c.datetime)));
         const Screen s = k.refresh();
-        EXPECT_EQ(c.date_line, line(s, 8));
-        EXPECT_EQ(c.time_line, line(s, 10));
+        EXPECT_EQ(c.date_line, line(s, INFO_DATE));
+        EXPECT_EQ(c.time_line, line(s, INFO_TIME));
     }
 }
 
@@ -116,7 +73,7 @@ TEST_P(MainScreens, PowerFlagHidesTheClockAndTheEditor)
 {
     Kestrin k(cart(chip_model::STATUS_POWER | chip_model::STATUS_24H));
     const Screen warning = k.refresh();
-    EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(warning));
+    EXPECT_EQ(text(POWER_WARNING_SCREEN), text(warning));
 
     // SELECT does nothing: no editor is drawn in the frames after it, and the
     // clock is not touched.
@@ -137,9 +94,9 @@ TEST_P(MainScreens, PowerFlagAfterItsFirstRead)
     k.refresh();
     const Screen second = k.press(KEY_START);
     if (GetParam() == Chip::Project)
-        EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(second));
+        EXPECT_EQ(text(INFORMATION_SCREEN), text(second));
     else
-        EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(second));
+        EXPECT_EQ(text(POWER_WARNING_SCREEN), text(second));
 }
 
 // The title bytes go to the console through "%s": a 0 byte ends the title, a
@@ -149,7 +106,7 @@ TEST_P(MainScreens, TitleBytesAsTheConsoleShowsThem)
 {
     struct TitleCase {
         std::string title;
-        const char *shown;  // row 5
+        const char *shown;  // the title's row
     };
     const TitleCase cases[] = {
         {"ABCDEFGHIJKL", "   ABCDEFGHIJKL"},
@@ -159,10 +116,10 @@ TEST_P(MainScreens, TitleBytesAsTheConsoleShowsThem)
         {"POKE\x80\x7f\x01MON", "   POKE\x7f\x7f\x7fMON"},
     };
     for (const TitleCase &c : cases) {
-        SCOPED_TRACE("row 5: " + std::string(c.shown));
+        SCOPED_TRACE("title row: " + std::string(c.shown));
         Kestrin k(cartridge(GetParam(), c.title, NEW_YEARS_EVE));
-        Screen expected = grid(INFORMATION_SCREEN);
-        expected[5] = grid(std::string("\n\n\n\n\n") + c.shown)[5];
+        const Screen expected =
+            information_screen(c.shown, "   31/12/2024  wkday:  2", "   23:59:58", FLAGS_24H);
         EXPECT_EQ(text(expected), text(k.refresh()));
     }
 }
@@ -172,27 +129,9 @@ TEST_P(MainScreens, LineFeedInTheTitleMovesTheLinesBelowDown)
     for (char feed : {'\n', '\x0b', '\x0c', '\r'}) {
         SCOPED_TRACE("byte " + std::to_string((int)feed));
         Kestrin k(cartridge(GetParam(), std::string("POKE") + feed + "MON EME", NEW_YEARS_EVE));
-        EXPECT_EQ(text(grid(R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   POKE
-MON EME
-
- Current date is:
-   31/12/2024  wkday:  2
- Current time is:
-   23:59:58
- Power: 0  12/24: 1  IntAE: 0
- IntME: 0  IntFE: 0
-
-
- Press START to refresh.
-
- Press SELECT to edit.
-)")),
-                  text(k.refresh()));
+        EXPECT_EQ(
+            text(information_screen("   POKE\nMON EME", "   31/12/2024  wkday:  2", "   23:59:58", FLAGS_24H)),
+            text(k.refresh()));
     }
 }
 
@@ -201,11 +140,11 @@ MON EME
 TEST_P(MainScreens, LaterRefreshShowsTheClockRunOn)
 {
     Kestrin k(cart());
-    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh()));
+    EXPECT_EQ(text(INFORMATION_SCREEN), text(k.refresh()));
     k.session().run_frames(120);
     const Screen later = k.press(KEY_START);
-    EXPECT_EQ("   01/01/2025  wkday:  3", line(later, 8));
-    EXPECT_EQ("   00:00:00", line(later, 10));
+    EXPECT_EQ("   01/01/2025  wkday:  3", line(later, INFO_DATE));
+    EXPECT_EQ("   00:00:00", line(later, INFO_TIME));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothChips, MainScreens, ::testing::ValuesIn(BOTH_CHIPS), chip_name);
@@ -221,8 +160,8 @@ TEST(ClockBytes, DecodedAsTheInformationScreenShowsThem)
             reply = {0x23, 0x02, 0xC5, 0x03, 0x52, 0x59, 0x07};
     });
     const Screen s = k.refresh();
-    EXPECT_EQ("   05/02/2023  wkday:  3", line(s, 8));
-    EXPECT_EQ("   12:59:07", line(s, 10));
+    EXPECT_EQ("   05/02/2023  wkday:  3", line(s, INFO_DATE));
+    EXPECT_EQ("   12:59:07", line(s, INFO_TIME));
 }
 
 // The project's chip can be set between two refreshes: the second one reads
@@ -230,11 +169,11 @@ TEST(ClockBytes, DecodedAsTheInformationScreenShowsThem)
 TEST(ClockBytes, RefreshReadsTheClockAgain)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", NEW_YEARS_EVE));
-    EXPECT_EQ("   23:59:58", line(k.refresh(), 10));
+    EXPECT_EQ("   23:59:58", line(k.refresh(), INFO_TIME));
     k.session().project_chip()->set_datetime(bcd(25, 1, 1, 3, 0, 0, 5));
     const Screen s = k.press(KEY_START);
-    EXPECT_EQ("   01/01/2025  wkday:  3", line(s, 8));
-    EXPECT_EQ("   00:00:05", line(s, 10));
+    EXPECT_EQ("   01/01/2025  wkday:  3", line(s, INFO_DATE));
+    EXPECT_EQ("   00:00:05", line(s, INFO_TIME));
 }
 
 // An empty slot: mGBA's bus answers a cartridge read with the address it was
@@ -246,24 +185,7 @@ TEST(EmptySlot, ShowsTheOpenBus)
     emu::Cartridge cart;
     cart.present = false;
     Kestrin k(cart);
-    EXPECT_EQ(text(grid(R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   P
-
- Power flag raised!
-
- Battery probably dead.
-
- Power: 1  12/24: 1  IntAE: 1
- IntME: 1  IntFE: 1
-
-
- Press START to refresh.
-)")),
-              text(k.press(KEY_START)));
+    EXPECT_EQ(text(power_warning_screen("   P", FLAGS_ALL)), text(k.press(KEY_START)));
     for (const emu::BusAccess &a : k.take_accesses()) {
         if (!a.write) {
             EXPECT_EQ(2, a.value & 2) << "read at cycle " << a.cycle;
@@ -278,26 +200,9 @@ TEST(NoClock, ShowsTheRomBytesUnderThePort)
 {
     emu::Cartridge cart = cartridge(Chip::None, "ADVANCE WARS", NEW_YEARS_EVE);
     Kestrin k(cart);
-    EXPECT_EQ(text(grid(R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   ADVANCE WARS
-
- Current date is:
-   00/00/2000  wkday:  0
- Current time is:
-   00:00:00
- Power: 0  12/24: 0  IntAE: 0
- IntME: 0  IntFE: 0
-
-
- Press START to refresh.
-
- Press SELECT to edit.
-)")),
-              text(k.press(KEY_START)));
+    EXPECT_EQ(
+        text(information_screen("   ADVANCE WARS", "   00/00/2000  wkday:  0", "   00:00:00", FLAGS_NONE)),
+        text(k.press(KEY_START)));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 
 namespace robustness {
 
+using namespace screens;
+
 struct CartSpec {
     bool present = true;                // false: an empty slot, open bus
     std::array<uint8_t, 12> title{};    // the header's title field

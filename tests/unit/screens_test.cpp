@@ -16,48 +16,25 @@ TEST_F(ScreensTest, StartScreen)
 {
     Cartridge cart;
     Program program;
-    EXPECT_EQ(grid(program.frame().screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| 1. Remove Flash Cart         |
-| 2. Insert PKMN R/S/E Cart    |
-| 3. Press START               |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-| Reads & sets a cart's clock  |
-| Runs from work RAM           |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(start_screen()), text(program.frame().screen));
 }
 
-// The footer's layout is fixed whatever its words: rows 17 and 18, each
-// beginning with one blank and shorter than 29 characters, and no line feed
-// after it (the cursor stays on row 18).
+// The footer's layout is fixed whatever its words: two rows, each beginning
+// with one blank and shorter than 29 characters, and no line feed after it
+// (the cursor stays on its last row).
 TEST_F(ScreensTest, StartScreenCreditFooterLayout)
 {
     Cartridge cart;
     Program program;
     const Screen s = program.frame().screen;
-    for (int r : {17, 18}) {
+    for (int r : {START_CREDIT_1, START_CREDIT_2}) {
         const std::string row = s[(size_t)r];
         const size_t end = row.find_last_not_of(' ') + 1;
         EXPECT_EQ(row[0], ' ') << "row " << r;
         EXPECT_NE(row[1], ' ') << "row " << r;
         EXPECT_LT(end, 29u) << "row " << r;
     }
-    EXPECT_EQ(console_row(), 18);
+    EXPECT_EQ(console_row(), START_CREDIT_2);
 }
 
 TEST_F(ScreensTest, InformationScreenDecodesTheRecord)
@@ -66,30 +43,8 @@ TEST_F(ScreensTest, InformationScreenDecodesTheRecord)
     cart.answer_status(0x40);
     cart.answer_datetime(EXAMPLE);
     Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| Cart Inserted is:            |
-|   POKEMON EMER               |
-|                              |
-| Current date is:             |
-|   05/07/2023  wkday:  3      |
-| Current time is:             |
-|   12:59:08                   |
-| Power: 0  12/24: 1  IntAE: 0 |
-| IntME: 0  IntFE: 0           |
-|                              |
-|                              |
-| Press START to refresh.      |
-|                              |
-| Press SELECT to edit.        |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(information_screen("   POKEMON EMER", "   05/07/2023  wkday:  3", "   12:59:08", FLAGS_24H)),
+              text(program.frame(KEY_START).screen));
 }
 
 // Day and hour lose bits 7-6 only; the other bytes count whole, and nibbles
@@ -114,8 +69,8 @@ TEST_F(ScreensTest, InformationScreenDecodingCases)
     for (const Case &c : cases) {
         cart.answer_datetime(c.bcd);
         const Screen s = program.tap(KEY_START).screen;
-        EXPECT_EQ(shown(s[8]), c.date_line);
-        EXPECT_EQ(shown(s[10]), c.time_line);
+        EXPECT_EQ(line(s, INFO_DATE), c.date_line);
+        EXPECT_EQ(line(s, INFO_TIME), c.time_line);
     }
 }
 
@@ -145,8 +100,8 @@ TEST_F(ScreensTest, HourInTwelveAndTwentyFourHourMode)
         cart.answer_status(c.status);
         cart.answer_datetime({0x24, 0x05, 0x17, 0x05, c.hour, 0x30, 0x00});
         const Screen s = program.tap(KEY_START).screen;
-        EXPECT_EQ(shown(s[8]), "   17/05/2024  wkday:  5") << "status " << (int)c.status;
-        EXPECT_EQ(shown(s[10]), c.time_line) << "status " << (int)c.status << " hour " << (int)c.hour;
+        EXPECT_EQ(line(s, INFO_DATE), "   17/05/2024  wkday:  5") << "status " << (int)c.status;
+        EXPECT_EQ(line(s, INFO_TIME), c.time_line) << "status " << (int)c.status << " hour " << (int)c.hour;
     }
 }
 
@@ -173,8 +128,8 @@ TEST_F(ScreensTest, StatusFlagsEachHaveTheirPlace)
     for (const Case &c : cases) {
         cart.answer_status(c.status);
         const Screen s = program.tap(KEY_START).screen;
-        EXPECT_EQ(shown(s[11]), c.line1) << "status 0x" << std::hex << (int)c.status;
-        EXPECT_EQ(shown(s[12]), c.line2) << "status 0x" << std::hex << (int)c.status;
+        EXPECT_EQ(line(s, INFO_FLAGS_1), c.line1) << "status 0x" << std::hex << (int)c.status;
+        EXPECT_EQ(line(s, INFO_FLAGS_2), c.line2) << "status 0x" << std::hex << (int)c.status;
     }
 }
 
@@ -184,30 +139,8 @@ TEST_F(ScreensTest, PowerWarning)
     cart.answer_status(0x82);
     cart.answer_datetime(EXAMPLE);
     Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| Cart Inserted is:            |
-|   POKEMON EMER               |
-|                              |
-| Power flag raised!           |
-|                              |
-| Battery probably dead.       |
-|                              |
-| Power: 1  12/24: 0  IntAE: 0 |
-| IntME: 0  IntFE: 1           |
-|                              |
-|                              |
-| Press START to refresh.      |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    const Flags flags{" Power: 1  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 1"};
+    EXPECT_EQ(text(power_warning_screen("   POKEMON EMER", flags)), text(program.frame(KEY_START).screen));
 }
 
 // A title byte from 10 to 13 is a line feed: everything below moves down.
@@ -217,39 +150,17 @@ TEST_F(ScreensTest, TitleWithALineFeed)
     cart.answer_status(0x40);
     cart.answer_datetime(EXAMPLE);
     Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| Cart Inserted is:            |
-|   POKE                       |
-|MON EME                       |
-|                              |
-| Current date is:             |
-|   05/07/2023  wkday:  3      |
-| Current time is:             |
-|   12:59:08                   |
-| Power: 0  12/24: 1  IntAE: 0 |
-| IntME: 0  IntFE: 0           |
-|                              |
-|                              |
-| Press START to refresh.      |
-|                              |
-| Press SELECT to edit.        |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(information_screen("   POKE\nMON EME", "   05/07/2023  wkday:  3", "   12:59:08", FLAGS_24H)),
+              text(program.frame(KEY_START).screen));
 }
 
 // A 0 byte ends the title; every other byte stands as what it is.
 TEST_F(ScreensTest, TitleBytes)
 {
-    const std::string P = "\u2592";  // the placeholder glyph in a grid
+    const std::string P(1, PLACEHOLDER);
     struct Case {
         std::string title;
-        std::string row5, row6;
+        std::string title_row, next_row;
     };
     const Case cases[] = {
         {"POKEMON EMER", "   POKEMON EMER", ""},
@@ -268,10 +179,9 @@ TEST_F(ScreensTest, TitleBytes)
     for (const Case &c : cases) {
         host::insert_cartridge(title_bytes(c.title), &cart.port);
         const Screen s = program.tap(KEY_START).screen;
-        const auto row = [&s](int r) { return shown(s[(size_t)r]); };
-        EXPECT_EQ(row(4), " Cart Inserted is:");
-        EXPECT_EQ(row(5), c.row5) << ::testing::PrintToString(c.title);
-        EXPECT_EQ(row(6), c.row6) << ::testing::PrintToString(c.title);
+        EXPECT_EQ(line(s, INFO_CART_LABEL), " Cart Inserted is:");
+        EXPECT_EQ(line(s, INFO_TITLE), c.title_row) << ::testing::PrintToString(c.title);
+        EXPECT_EQ(line(s, INFO_TITLE + 1), c.next_row) << ::testing::PrintToString(c.title);
     }
 }
 
@@ -280,30 +190,7 @@ TEST_F(ScreensTest, TitleBytes)
 TEST_F(ScreensTest, EmptySlot)
 {
     Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| Cart Inserted is:            |
-|   P                          |
-|                              |
-| Power flag raised!           |
-|                              |
-| Battery probably dead.       |
-|                              |
-| Power: 1  12/24: 1  IntAE: 1 |
-| IntME: 1  IntFE: 1           |
-|                              |
-|                              |
-| Press START to refresh.      |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(power_warning_screen("   P", FLAGS_ALL)), text(program.frame(KEY_START).screen));
 }
 
 TEST_F(ScreensTest, EditScreen)
@@ -312,30 +199,8 @@ TEST_F(ScreensTest, EditScreen)
     cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
     Program program;
     program.frame(KEY_SELECT);
-    EXPECT_EQ(grid(program.frame().screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Edit Real-Time Clock         |
-| ---------------------------- |
-|                              |
-| Date (dd/mm/yyyy)            |
-|                              |
-|  --                          |
-|  15 / 03 / 2024  wkd: 5      |
-|  --                          |
-|                              |
-| Time (hh:mm:ss)              |
-|                              |
-|                              |
-|  08 : 30 : 00                |
-|                              |
-|                              |
-| Press START to save to RTC.  |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(editor_screen("  15 / 03 / 2024  wkd: 5", "  08 : 30 : 00", FIELD_DAY)),
+              text(program.frame().screen));
 }
 
 // The marker lines for each field, above and below its value line: the
@@ -351,13 +216,13 @@ TEST_F(ScreensTest, EditScreenMarkers)
     const char DATE[] =     "  15 / 03 / 2024  wkd: 5      ";
     const char TIME[] =     "  08 : 30 : 00                ";
     const Case cases[] = {
-        {POS_DAY,           "  --                          ", ""},
-        {POS_MONTH,         "       --                     ", ""},
-        {POS_YEAR,          "              --              ", ""},
-        {POS_WEEKDAY,       "                       -      ", ""},
-        {POS_HOUR,          "",                               "  --                          "},
-        {POS_MINUTE,        "",                               "       --                     "},
-        {POS_SECOND,        "",                               "            --                "},
+        {FIELD_DAY,           "  --                          ", ""},
+        {FIELD_MONTH,         "       --                     ", ""},
+        {FIELD_YEAR,          "              --              ", ""},
+        {FIELD_WEEKDAY,       "                       -      ", ""},
+        {FIELD_HOUR,          "",                               "  --                          "},
+        {FIELD_MINUTE,        "",                               "       --                     "},
+        {FIELD_SECOND,        "",                               "            --                "},
     };
     const std::string blank(CONSOLE_WIDTH, ' ');
     Cartridge cart;
@@ -368,12 +233,12 @@ TEST_F(ScreensTest, EditScreenMarkers)
     for (const Case &c : cases) {
         const std::string date_marks = *c.date_marks ? c.date_marks : blank;
         const std::string time_marks = *c.time_marks ? c.time_marks : blank;
-        EXPECT_EQ(s[6], date_marks) << "edit_pos " << c.pos;
-        EXPECT_EQ(s[7], DATE);
-        EXPECT_EQ(s[8], date_marks) << "edit_pos " << c.pos;
-        EXPECT_EQ(s[12], time_marks) << "edit_pos " << c.pos;
-        EXPECT_EQ(s[13], TIME);
-        EXPECT_EQ(s[14], time_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[EDIT_DATE_MARKS_ABOVE], date_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[EDIT_DATE], DATE);
+        EXPECT_EQ(s[EDIT_DATE_MARKS_BELOW], date_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[EDIT_TIME_MARKS_ABOVE], time_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[EDIT_TIME], TIME);
+        EXPECT_EQ(s[EDIT_TIME_MARKS_BELOW], time_marks) << "edit_pos " << c.pos;
         EXPECT_EQ(read_edit_screen(s).cursor, c.pos);
         program.frame(KEY_RIGHT);
         s = program.frame().screen;
@@ -386,30 +251,7 @@ TEST_F(ScreensTest, ClockUpdated)
     Program program;
     program.frame(KEY_SELECT);
     program.frame();
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Clock updated.               |
-| Press START to continue.     |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(clock_updated_screen()), text(program.frame(KEY_START).screen));
 }
 
 // A save that the clock did not keep: the screen says so and shows what the
@@ -422,30 +264,7 @@ TEST_F(ScreensTest, ClockNotUpdatedShowsTheReadBack)
     Program program;
     program.frame(KEY_SELECT);
     program.tap(KEY_DOWN);  // day 30: the chip's answer stays 31
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Clock NOT updated.           |
-| Press START to continue.     |
-|                              |
-| It reads back:               |
-|   31/12/2024  23:59:58       |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(program.frame(KEY_START).screen));
 }
 
 TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
@@ -453,30 +272,7 @@ TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
     Program program;  // an empty slot: every bit reads 1
     program.frame(KEY_SELECT);
     program.frame();
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Clock NOT updated.           |
-| Press START to continue.     |
-|                              |
-| It reads back:               |
-|   Power flag raised!         |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(not_updated_screen("   Power flag raised!")), text(program.frame(KEY_START).screen));
 }
 
 // Cancel clears the screen and prints the start screen again, footer and all.
@@ -486,30 +282,7 @@ TEST_F(ScreensTest, CancelShowsTheStartScreen)
     Program program;
     program.frame(KEY_SELECT);
     program.frame();
-    EXPECT_EQ(grid(program.frame(KEY_SELECT).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| 1. Remove Flash Cart         |
-| 2. Insert PKMN R/S/E Cart    |
-| 3. Press START               |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-| Reads & sets a cart's clock  |
-| Runs from work RAM           |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(start_screen()), text(program.frame(KEY_SELECT).screen));
 }
 
 }  // namespace
