@@ -9,16 +9,25 @@ JOBS ?= $(shell nproc)
 all: configure
 	cmake --build $(HOST) -j $(JOBS)
 
-deps:
+# The package check runs again only when the package list (in the script) or
+# the machine's package database is newer than the stamp: dpkg rewrites its
+# status file on every install and removal, so a package removed since is
+# noticed and put back, and on an unchanged machine the check costs a stat.
+# The stamp can live in build/ for that reason: `make clean` costs one more
+# check, nothing goes unnoticed.
+DEPS_STAMP := $(BUILD)/deps.stamp
+deps: $(DEPS_STAMP)
+$(DEPS_STAMP): scripts/install-deps.sh $(wildcard /var/lib/dpkg/status)
 	@scripts/install-deps.sh
+	@mkdir -p $(@D) && touch $@
 
 configure: deps
 	@cmake -S . -B $(HOST) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 # The build's output goes to $(HOST)/build.log (shown if the build fails),
-# ctest's to $(HOST)/ctest.log; shown are the tests that did not pass, with
-# their output, then the long random runs' figures, then ctest's closing
-# summary, which stays the last thing printed.
+# ctest's to $(HOST)/ctest.log; scripts/test-summary.sh shows the tests that
+# did not pass, with their output, then the long random runs' figures, then
+# ctest's closing summary, last. The status is ctest's.
 BUILD_LOG := $(HOST)/build.log
 CTEST_LOG := $(HOST)/ctest.log
 test: configure
@@ -26,15 +35,7 @@ test: configure
 	@cmake --build $(HOST) -j $(JOBS) >$(BUILD_LOG) 2>&1 || { cat $(BUILD_LOG); exit 1; }
 	@echo "Running the tests (the whole log goes to $(CTEST_LOG))."
 	@ctest --test-dir $(HOST) --output-on-failure -j $(JOBS) >$(CTEST_LOG) 2>&1; rc=$$?; \
-	awk '/^ +Start +[0-9]+: / { show = 0; next } \
-	     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { show = ($$0 !~ / Passed +[0-9.]+ sec$$/); gsub(/\.\.\.+/, "...") } \
-	     /^[0-9]+% tests passed/ { exit } show' $(CTEST_LOG); \
-	cat $(HOST)/tests/robustness/random_run_*.txt 2>/dev/null; \
-	if grep -q '^[0-9]*% tests passed' $(CTEST_LOG); then \
-		echo; sed -n '/^[0-9]*% tests passed/,$$p' $(CTEST_LOG); \
-	else \
-		cat $(CTEST_LOG); \
-	fi; \
+	scripts/test-summary.sh $(CTEST_LOG) $(HOST)/tests/robustness/random_run_*.txt; \
 	exit $$rc
 
 # Kestrin in the emulator, interactive: in a window when there is a display,

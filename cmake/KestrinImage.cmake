@@ -1,6 +1,6 @@
-# The multiboot image, built from the host build: the console font is made
-# here (the emulator tool decodes the screen with the same file), then the
-# console build runs as an external project with the cross toolchain.
+# The multiboot image, built from the host build: the console font is
+# converted here (KestrinFont.cmake), then the console build runs as an
+# external project with the cross toolchain and is given the font's tiles.
 #
 # Sets in the including scope:
 #   KESTRIN_IMAGE      the finished multiboot image
@@ -15,16 +15,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(kestrin_tools ${CMAKE_CURRENT_LIST_DIR}/../tools/build)
 
 # ---- Font ----
-set(KESTRIN_FONT_PSF /usr/share/consolefonts/Lat15-VGA8.psf.gz CACHE FILEPATH
-    "8x8 PC Screen Font (version 1) for the console")
-set(KESTRIN_FONT_BIN ${CMAKE_BINARY_DIR}/kestrin-font.bin)
-set(KESTRIN_FONT_TILES ${CMAKE_BINARY_DIR}/kestrin-font-tiles.bin)
-add_custom_command(OUTPUT ${KESTRIN_FONT_BIN} ${KESTRIN_FONT_TILES}
-    COMMAND ${Python3_EXECUTABLE} ${kestrin_tools}/make_font.py ${KESTRIN_FONT_PSF} ${KESTRIN_FONT_BIN}
-        --tiles ${KESTRIN_FONT_TILES}
-    DEPENDS ${kestrin_tools}/make_font.py ${KESTRIN_FONT_PSF}
-    COMMENT "Converting the console font")
-add_custom_target(kestrin_font ALL DEPENDS ${KESTRIN_FONT_BIN} ${KESTRIN_FONT_TILES})
+include(${CMAKE_CURRENT_LIST_DIR}/KestrinFont.cmake)
 
 # ---- Logo ----
 # The bytes belong to the console's maker and are never committed. In order:
