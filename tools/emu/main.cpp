@@ -63,7 +63,7 @@ const DemoStep DEMO[] = {
     {"UP", "UP: month + 1"},
     {"RIGHT", "RIGHT: year"},
     {"UP", "UP: year + 1"},
-    {"RIGHT", "RIGHT: weekday"},
+    {"RIGHT", "RIGHT: weekday"}, {"UP", "UP: weekday + 1"}, {"UP", "UP: weekday + 1"}, {"UP", "UP: weekday 6, a Saturday as 29/03/2025 is"},
     {"RIGHT", "RIGHT: hour"},
     {"DOWN", "DOWN: hour - 1"},
     {"START", "START: save (writes the clock and reads it back)"},

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -31,9 +32,36 @@ constexpr int EXIT_NOWHERE_TO_SHOW = 3;
 constexpr int LONE_ESC_FRAMES = 2;
 constexpr int READ_CHUNK = 256;
 
+bool read_font(const std::string &path, std::vector<uint8_t> *font)
+{
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    uint8_t buf[READ_CHUNK];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        font->insert(font->end(), buf, buf + n);
+    std::fclose(f);
+    return true;
+}
+
 void say(const std::string &line)
 {
     std::fprintf(stderr, "kestrin-play: %s\n", line.c_str());
+}
+
+// Frames at start-up whose screen is not drawn while part of it decodes as
+// no glyph: the first frame catches the console's setup half done.
+constexpr int START_UP_FRAMES = 30;
+
+bool half_drawn(const emu::Session &session)
+{
+    if (session.frames() > START_UP_FRAMES)
+        return false;
+    for (const std::string &row : session.screen_text())
+        if (row.find(emu::UNKNOWN_CELL) != std::string::npos)
+            return true;
+    return false;
 }
 
 std::string status_line(const VirtualCart &cart, bool no_cart)
@@ -95,31 +123,42 @@ int run_terminal(emu::Session &session, VirtualCart &cart, bool no_cart)
 
         if (play::RawTerminal::take_resized())
             fit_screen();
-        const std::string out = screen.update(session.screen_text(), status_line(cart, no_cart));
-        if (!out.empty())
-            terminal.write_text(out);
+        if (!half_drawn(session)) {
+            const std::string out = screen.update(session.screen_text(), status_line(cart, no_cart));
+            if (!out.empty())
+                terminal.write_text(out);
+        }
         pacer.wait_next_frame();
     }
     terminal.leave();
     return EXIT_SUCCESS;
 }
 
-int run_window(play::SdlWindow &window, emu::Session &session, VirtualCart &cart)
+int run_window(play::SdlWindow &window, emu::Session &session, VirtualCart &cart, bool no_cart)
 {
     std::fprintf(stderr, "Keys: %s\n", play::KEY_HELP);
     play::FramePacer pacer;
     pacer.start();
+    // Said once on standard error and shown under the picture while it stands.
+    std::string shown = status_line(cart, no_cart);
+    say(shown);
+    window.set_message(shown);
+    // Start-up's frame samples no keys: presses wait in the window for the next.
+    session.run_frame(0);
+    cart.after_frame(session);
+    pacer.wait_next_frame();
     uint16_t keys = 0;
-    std::string shown = cart.message();
     while (window.poll(&keys)) {
         session.run_frame(keys);
         cart.after_frame(session);
-        if (cart.message() != shown) {  // a save failed, or went through again
-            shown = cart.message();
-            if (!shown.empty())
-                say(shown);
+        const std::string now = status_line(cart, no_cart);
+        if (now != shown) {  // a save failed, or went through again
+            shown = now;
+            say(shown);
+            window.set_message(shown);
         }
-        window.show(session.pixels());
+        if (!half_drawn(session))
+            window.show(session.pixels());
         pacer.wait_next_frame();
     }
     return EXIT_SUCCESS;
@@ -169,15 +208,16 @@ int main(int argc, char **argv)
     }
     if (options.state_path.empty())
         options.state_path = play::default_state_path();
+    // A trial never writes the kept file, so it needs no lock on it.
     play::StateLock lock;
-    if (!options.no_cart && !lock.take(options.state_path, &error)) {
+    if (!options.no_cart && !options.trial && !lock.take(options.state_path, &error)) {
         say(error);
         return EXIT_FAILURE;
     }
 
     VirtualCart cart(options, play::wall_ms());
-    if (!cart.message().empty())
-        say(cart.message());
+    if (!cart.message().empty() && !window)
+        say(cart.message());  // the window says its line itself
 
     emu::show_emulator_warnings(false);
     std::unique_ptr<emu::Session> session;
@@ -189,9 +229,16 @@ int main(int argc, char **argv)
     }
     cart.attach(*session);
 
-    const int rc = window ? run_window(*window, *session, cart)
+    if (window) {
+        std::vector<uint8_t> font;
+        if (read_font(options.font_path, &font))
+            window->set_font(font);
+    }
+    const int rc = window ? run_window(*window, *session, cart, options.no_cart)
                           : run_terminal(*session, cart, options.no_cart);
     cart.save_now(*session);
+    if (options.trial)
+        say(play::trial_line(options));
     // Said again at the end, where it is not lost among the screens.
     if (!cart.not_kept().empty()) {
         say("the clock was not kept: " + cart.not_kept());

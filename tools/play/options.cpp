@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -139,8 +140,18 @@ std::string usage_text()
            "\n"
            "Keys: arrows = pad, Enter = START, Backspace or Tab = SELECT,\n"
            "X = A, Z = B, A = L, S = R, Esc or Ctrl-C = quit.\n"
-           "Options given are kept in the state file for the next run. The file is\n"
-           "locked for the run (FILE.lock): a second player on it refuses to start.\n"
+           "\n"
+           "What is kept: the cartridge in the state file, and what Kestrin writes\n"
+           "to its clock, saved at once. A run with none of --title, --datetime,\n"
+           "--dead-battery, --12-hour, --chip and --no-cart plays that cartridge.\n"
+           "With any of them and no --state the run is a trial: the kept cartridge\n"
+           "with the options over it, never saved, so the kept file stays as it was.\n"
+           "With --state FILE they start or change the cartridge in FILE: the title,\n"
+           "the clock and its status are kept there; the chip and an empty slot are\n"
+           "not (give them again each run). When FILE is a symbolic link, the file\n"
+           "it names is replaced and the link stays. The file is locked for the run\n"
+           "(FILE.lock, beside the file a link names): a second player on it\n"
+           "refuses to start.\n"
            "\n"
            "Exit status: 0; 1 when the clock could not be kept or the run could not\n"
            "start; 2 for a wrong option; 3 when there is neither a window nor a\n"
@@ -182,6 +193,11 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
             return true;
         };
         std::string v;
+        if (arg == "--title" || arg == "--datetime" || arg == "--dead-battery" || arg == "--12-hour" ||
+            arg == "--chip" || arg == "--no-cart") {
+            if (std::find(o.cart_options.begin(), o.cart_options.end(), arg) == o.cart_options.end())
+                o.cart_options.push_back(arg);
+        }
         if (arg == "--title") {
             std::array<uint8_t, 12> t;
             if (!take_value(&v) || !emu::parse_title(v, &t, error))
@@ -244,8 +260,17 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
             return false;
         }
     }
+    o.trial = !o.cart_options.empty() && o.state_path.empty();
     *options = o;
     return true;
+}
+
+std::string trial_line(const Options &options)
+{
+    std::string given;
+    for (const std::string &name : options.cart_options)
+        given += (given.empty() ? "" : " ") + name;
+    return "trial cartridge, not kept: " + given + "; --state FILE keeps it";
 }
 
 }  // namespace play

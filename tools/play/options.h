@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace play {
 
@@ -24,6 +25,11 @@ struct Options {
     ChipKind chip = ChipKind::Project;
     bool no_cart = false;
     std::string state_path;  // empty: the default place
+    // The options above that set the cartridge or its clock, in the order
+    // first given. Without --state they make a trial run: the kept
+    // cartridge is left as it is.
+    std::vector<std::string> cart_options;
+    bool trial = false;
     Display display = Display::Auto;
     std::string image_path;
     std::string font_path;
@@ -33,6 +39,8 @@ struct Options {
 // Parses argv; on an error returns false with a one-line reason.
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error);
 std::string usage_text();
+// What the player says at start and at quit of a trial run.
+std::string trial_line(const Options &options);
 // The image and the font of the build tree this was built in.
 std::string default_image_path();
 std::string default_font_path();

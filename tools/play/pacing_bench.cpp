@@ -3,7 +3,9 @@
 // Prints figures; sets no limits.
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,15 +27,32 @@ int64_t cpu_ns()
            ((int64_t)u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1000;
 }
 
+constexpr int DEFAULT_FRAMES = 600;
+constexpr int EXIT_USAGE = 2;
+
+const char USAGE[] =
+    "usage: kestrin-play-bench [FRAMES]\n"
+    "Runs Kestrin in the player's paced loop for FRAMES frames (default 600),\n"
+    "then FRAMES/2 idle ones as in the terminal, and prints the rate kept, how\n"
+    "late each frame wakes, what emulating and decoding a frame costs, and the\n"
+    "share of a core the idle loop takes. At 59.73 frames a second the default\n"
+    "run takes about 15 s (10 s paced, 5 s idle).\n";
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
-    if (frames <= 0) {
-        std::fprintf(stderr, "usage: kestrin-play-bench [FRAMES]\n");
-        return 2;
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
     }
+    char *end = nullptr;
+    const long asked = argc > 1 ? std::strtol(argv[1], &end, 10) : DEFAULT_FRAMES;
+    if (argc > 2 || (argc > 1 && (*end != '\0' || end == argv[1])) || asked <= 0 || asked > INT32_MAX) {
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    const int frames = (int)asked;
     emu::show_emulator_warnings(false);
     emu::Cartridge cart;
     cart.title = emu::make_title("POKEMON EMER");

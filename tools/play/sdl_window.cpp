@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "keys.h"
+#include "terminal.h"
 
 namespace play {
 
@@ -13,6 +14,13 @@ namespace {
 
 constexpr const char *WINDOW_TITLE =
     "Kestrin - arrows pad, Enter START, Tab/Bksp SELECT, X=A Z=B A=L S=R, Esc quit";
+
+// The console font's glyphs, and the messages drawn with them.
+constexpr size_t GLYPH_COUNT = 96;
+constexpr int GLYPH_SIZE = 8;
+constexpr int MESSAGE_MARGIN = 4;
+constexpr uint32_t MESSAGE_PAPER = 0x00302020;  // 0x00BBGGRR: dark blue-grey
+constexpr uint32_t MESSAGE_INK = 0x00FFFFFF;
 
 bool env_set(const char *name)
 {
@@ -59,6 +67,8 @@ uint16_t pad_key_for_sdl(int key)
 
 SdlWindow::~SdlWindow()
 {
+    if (message_texture_)
+        SDL_DestroyTexture(message_texture_);
     if (texture_)
         SDL_DestroyTexture(texture_);
     if (renderer_)
@@ -134,7 +144,9 @@ bool SdlWindow::poll(uint16_t *keys)
             } else if (!e.key.repeat) {
                 const uint16_t k = pad_key_for_sdl(e.key.keysym.sym);
                 held_ |= k;
-                tapped_ |= k;
+                for (int b = 0; b < PAD_KEY_COUNT; ++b)
+                    if ((k & (1u << b)) && presses_[b] < MAX_WAITING_PRESSES)
+                        ++presses_[b];
             }
             break;
         case SDL_KEYUP:
@@ -147,16 +159,86 @@ bool SdlWindow::poll(uint16_t *keys)
             break;
         }
     }
-    *keys = held_ | tapped_;
-    tapped_ = 0;
+    uint16_t down = 0;
+    for (int b = 0; b < PAD_KEY_COUNT; ++b) {
+        const uint16_t bit = (uint16_t)(1u << b);
+        if (presses_[b] > 0) {
+            // A new press shows after a frame up, whatever the keyboard says.
+            if (!(reported_ & bit)) {
+                down |= bit;
+                --presses_[b];
+            }
+        } else if ((held_ & bit) && (reported_ & bit)) {
+            down |= bit;  // the last press, held on
+        }
+    }
+    reported_ = down;
+    *keys = down;
     return keep_going;
+}
+
+int SdlWindow::strip_height() const
+{
+    return message_lines_ > 0 ? message_lines_ * GLYPH_SIZE + 2 * MESSAGE_MARGIN : 0;
+}
+
+void SdlWindow::set_logical_size()
+{
+    SDL_RenderSetLogicalSize(renderer_, LCD_WIDTH, LCD_HEIGHT + strip_height());
+}
+
+void SdlWindow::set_message(const std::string &text)
+{
+    if (font_.size() < GLYPH_COUNT * GLYPH_SIZE)
+        return;  // nothing to draw it with: standard error has it
+    const std::vector<std::string> lines = wrap_words(text, LCD_WIDTH / GLYPH_SIZE);
+    const int old_lines = message_lines_;
+    if (message_texture_) {
+        SDL_DestroyTexture(message_texture_);
+        message_texture_ = nullptr;
+    }
+    message_lines_ = (int)lines.size();
+    if (message_lines_ > 0) {
+        const int h = strip_height();
+        std::vector<uint32_t> pixels((size_t)LCD_WIDTH * h, MESSAGE_PAPER);
+        for (int l = 0; l < message_lines_; ++l) {
+            for (size_t c = 0; c < lines[l].size() && c < (size_t)(LCD_WIDTH / GLYPH_SIZE); ++c) {
+                const unsigned char ch = (unsigned char)lines[l][c];
+                const size_t glyph = ch >= 0x20 && ch < 0x7F ? ch - 0x20 : GLYPH_COUNT - 1;
+                for (int y = 0; y < GLYPH_SIZE; ++y) {
+                    const uint8_t bits = font_[glyph * GLYPH_SIZE + y];
+                    for (int x = 0; x < GLYPH_SIZE; ++x)
+                        if (bits & (0x80 >> x))
+                            pixels[(size_t)(MESSAGE_MARGIN + l * GLYPH_SIZE + y) * LCD_WIDTH + c * GLYPH_SIZE + x] =
+                                MESSAGE_INK;
+                }
+            }
+        }
+        message_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888, SDL_TEXTUREACCESS_STATIC,
+                                             LCD_WIDTH, h);
+        if (message_texture_)
+            SDL_UpdateTexture(message_texture_, nullptr, pixels.data(), LCD_WIDTH * (int)sizeof(uint32_t));
+    }
+    if (message_lines_ != old_lines) {
+        // The picture keeps its width; the window grows or shrinks by the strip.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        SDL_SetWindowSize(window_, w, w * (LCD_HEIGHT + strip_height()) / LCD_WIDTH);
+        set_logical_size();
+    }
+    stale_ = true;
 }
 
 void SdlWindow::draw()
 {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const SDL_Rect lcd = {0, 0, LCD_WIDTH, LCD_HEIGHT};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &lcd);
+    if (message_texture_) {
+        const SDL_Rect strip = {0, LCD_HEIGHT, LCD_WIDTH, strip_height()};
+        SDL_RenderCopy(renderer_, message_texture_, nullptr, &strip);
+    }
 }
 
 void SdlWindow::present(const uint32_t *pixels)
@@ -194,7 +276,7 @@ bool SdlWindow::read_back(int *width, int *height, std::string *argb)
     SDL_RenderSetLogicalSize(renderer_, 0, 0);
     SDL_RenderSetViewport(renderer_, nullptr);
     const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, &(*argb)[0], w * 4);
-    SDL_RenderSetLogicalSize(renderer_, LCD_WIDTH, LCD_HEIGHT);
+    set_logical_size();
     *width = w;
     *height = h;
     return rc == 0;

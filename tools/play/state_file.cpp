@@ -1,6 +1,7 @@
 #include "state_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -307,8 +308,43 @@ std::string default_state_path()
     return base + "/kestrin/cart.state";
 }
 
-LoadResult load_state(const std::string &path, int64_t now_ms)
+std::string resolve_links(const std::string &path)
 {
+    // The kernel follows at most 40 links in one lookup; beyond that, a loop.
+    constexpr int MAX_LINKS = 40;
+    std::string at = path;
+    for (int i = 0; i < MAX_LINKS; ++i) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            if (i == 0)
+                return at;
+            // A relative link leaves "dir/../" in the path: said plainly.
+            char dir[PATH_MAX];
+            if (!::realpath(dir_of(at).c_str(), dir))
+                return at;
+            const size_t slash = at.find_last_of('/');
+            return std::string(dir) + (dir[1] ? "/" : "") + at.substr(slash + 1);
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return at;
+        target[n] = '\0';
+        at = target[0] == '/' ? std::string(target) : dir_of(at) + "/" + target;
+    }
+    return path;
+}
+
+bool peek_state(const std::string &path, CartState *state)
+{
+    std::string text, why;
+    int err = 0;
+    return read_file(path, &text, &err) && parse_state(text, state, &why);
+}
+
+LoadResult load_state(const std::string &named_path, int64_t now_ms)
+{
+    const std::string path = resolve_links(named_path);
     LoadResult r;
     r.state = fresh_cart(now_ms);
     std::string text;
@@ -343,8 +379,9 @@ LoadResult load_state(const std::string &path, int64_t now_ms)
     return r;
 }
 
-bool save_state(const std::string &path, const CartState &state, std::string *error)
+bool save_state(const std::string &named_path, const CartState &state, std::string *error)
 {
+    const std::string path = resolve_links(named_path);
     const std::string dir = dir_of(path);
     if (!make_dirs(dir)) {
         *error = "cannot create " + dir + " (" + errno_text(errno) + ")";
@@ -390,7 +427,7 @@ StateLock::~StateLock()
 
 bool StateLock::take(const std::string &state_path, std::string *refusal)
 {
-    const std::string path = state_path + ".lock";
+    const std::string path = resolve_links(state_path) + ".lock";
     if (!make_dirs(dir_of(path)))
         return true;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -53,6 +53,17 @@ bool parse_state(const std::string &text, CartState *state, std::string *why);
 // $XDG_DATA_HOME/kestrin/cart.state, else ~/.local/share/kestrin/cart.state.
 std::string default_state_path();
 
+// The file a path names once symbolic links in its last part are followed
+// (a link to a file not there yet gives that file's path); the path as it
+// is when it is no link, or the links go round in a loop. Saves, bad
+// copies and the lock all go by this path, so a link stays a link and a
+// player on it and one on its target share one lock.
+std::string resolve_links(const std::string &path);
+
+// The state in a file, read without changing anything (a bad file stays
+// where it is); false when it is missing, unreadable or bad.
+bool peek_state(const std::string &path, CartState *state);
+
 struct LoadResult {
     enum class Outcome { Loaded, Missing, Bad, Unreadable } outcome = Outcome::Missing;
     CartState state;      // the loaded one, else a fresh cartridge

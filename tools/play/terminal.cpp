@@ -26,6 +26,13 @@ constexpr char CLEAR_BELOW[] = "\x1b[J";
 constexpr char PLACEHOLDER_UTF8[] = "\xe2\x96\x92";  // a shaded block
 constexpr char PLACEHOLDER_ASCII = '?';
 
+// The key help, beside the screen's top rows.
+constexpr int HELP_GAP = 2;
+constexpr const char *KEY_HELP_BESIDE[] = {
+    "arrows    pad", "Enter     START", "Tab/Bksp  SELECT", "X  Z      A  B", "A  S      L  R", "Esc       quit",
+};
+constexpr int KEY_HELP_LINES = (int)(sizeof KEY_HELP_BESIDE / sizeof KEY_HELP_BESIDE[0]);
+
 constexpr int RESTORED_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT};
 
 // What the signal handler needs, set before the handlers go in.
@@ -62,17 +69,6 @@ void on_fatal_signal(int sig)
 void on_winch(int)
 {
     resized = 1;
-}
-
-// Text cut to a width (0: no cut), never inside a UTF-8 character.
-std::string fitted(const std::string &text, int columns)
-{
-    if (columns <= 0 || text.size() <= (size_t)columns)
-        return text;
-    size_t end = (size_t)columns;
-    while (end > 0 && ((unsigned char)text[end] & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
 }
 
 void write_all(int fd, const char *data, size_t n)
@@ -235,14 +231,12 @@ std::string TerminalScreen::cell_text(const std::string &row) const
 
 int TerminalScreen::needed_columns()
 {
-    const int box = SCREEN_COLUMNS + 2;
-    const int help = (int)std::strlen(KEY_HELP);
-    return help > box ? help : box;
+    return MIN_COLUMNS;
 }
 
 int TerminalScreen::needed_lines()
 {
-    return SCREEN_ROWS + 4;  // two rules, the key help, the status line
+    return SCREEN_ROWS + MIN_MESSAGE_LINES;
 }
 
 void TerminalScreen::set_size(int columns, int lines)
@@ -251,6 +245,32 @@ void TerminalScreen::set_size(int columns, int lines)
         painted_ = false;
     columns_ = columns;
     lines_ = lines;
+}
+
+std::vector<std::string> wrap_words(const std::string &text, int width)
+{
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t left = text.size() - at;
+        if (width <= 0 || left <= (size_t)width) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        size_t end = text.rfind(' ', at + (size_t)width);
+        if (end != std::string::npos && end > at) {
+            lines.push_back(text.substr(at, end - at));
+            at = end + 1;
+            continue;
+        }
+        // No space to break at: break the word, at a character's start.
+        end = at + (size_t)width;
+        while (end > at + 1 && ((unsigned char)text[end] & 0xC0) == 0x80)
+            --end;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return lines;
 }
 
 std::string TerminalScreen::update(const std::array<std::string, SCREEN_ROWS> &rows,
@@ -271,20 +291,33 @@ std::string TerminalScreen::update(const std::array<std::string, SCREEN_ROWS> &r
     if (painted_ && rows == rows_ && status == status_)
         return "";
     std::string out = painted_ ? HOME : std::string(CLEAR_SCREEN) + HOME;
-    const std::string rule = "+" + std::string(SCREEN_COLUMNS, '-') + "+";
-    out += rule + CLEAR_TO_LINE_END + "\r\n";
-    for (const std::string &row : rows)
-        out += "|" + cell_text(row) + "|" + CLEAR_TO_LINE_END + "\r\n";
-    out += rule + CLEAR_TO_LINE_END + "\r\n";
-    out += KEY_HELP;
-    out += CLEAR_TO_LINE_END;
-    out += "\r\n";
-    // The status line may wrap onto the lines below, as far as they go; the
-    // very last cell stays free, as a character there leaves the cursor
-    // waiting to wrap, where clearing to the line's end would erase it.
-    out += fitted(status, columns_ > 0 ? columns_ * (lines_ - needed_lines() + 1) - 1 : 0);
-    out += CLEAR_TO_LINE_END;
-    out += CLEAR_BELOW;
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        out += "|" + cell_text(rows[r]) + "|";
+        if (r < KEY_HELP_LINES)
+            out += std::string(HELP_GAP, ' ') + KEY_HELP_BESIDE[r];
+        out += CLEAR_TO_LINE_END;
+        out += "\r\n";
+    }
+    // The messages under the screen, as many lines as there are. A line that
+    // fills the width leaves the cursor waiting to wrap on its last cell,
+    // where clearing to the line's end would erase that cell: such a line
+    // needs no clearing.
+    std::vector<std::string> lines = wrap_words(status, columns_);
+    const size_t room = lines_ > 0 ? (size_t)(lines_ - SCREEN_ROWS) : lines.size();
+    if (lines.size() > room)
+        lines.resize(room);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += "\r\n";
+        out += lines[i];
+        if (columns_ <= 0 || lines[i].size() < (size_t)columns_)
+            out += CLEAR_TO_LINE_END;
+    }
+    // Below: what an earlier, longer message left.
+    if (lines.empty() || lines_ <= 0)
+        out += CLEAR_BELOW;
+    else if (lines.size() < room)
+        out += std::string("\r\n") + CLEAR_BELOW;
     rows_ = rows;
     status_ = status;
     painted_ = true;

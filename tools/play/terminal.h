@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <termios.h>
 
@@ -43,19 +44,31 @@ private:
     int out_fd_ = -1;
 };
 
-// Draws the screen text in a border with the key help below, and only when
-// something changed since the last draw.
+// Text broken into lines of at most `width` bytes at spaces (the space at
+// a break is dropped); a word longer than a line is broken inside, never
+// inside a UTF-8 character. Width 0: one line.
+std::vector<std::string> wrap_words(const std::string &text, int width);
+
+// Draws the screen text between bars with the key help beside it and the
+// messages under it, wrapped to the terminal's width; only when something
+// changed since the last draw.
 class TerminalScreen {
 public:
+    // Lines for messages under the screen in the smallest terminal, and
+    // the width that gives them: room for a message that names a state
+    // file twice (a bad file and where it went).
+    static constexpr int MIN_MESSAGE_LINES = 4;
+    static constexpr int MIN_COLUMNS = 67;
+
     explicit TerminalScreen(bool utf8) : utf8_(utf8) {}
 
-    // The size the drawing needs: the box, the key help and the status line.
+    // The size the drawing needs: the screen and MIN_MESSAGE_LINES.
     static int needed_columns();
     static int needed_lines();
     // The terminal's size (0: unknown, taken as large enough). A smaller
     // terminal gets only "terminal too small: needs W×H" until it grows, as
-    // wrapped lines would scramble the box; a long status line wraps onto
-    // the lines below and is cut where they end.
+    // wrapped lines would scramble the screen; messages longer than the
+    // lines under the screen are cut where they end.
     void set_size(int columns, int lines);
 
     // The bytes that bring the terminal up to date: empty when nothing

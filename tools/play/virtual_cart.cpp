@@ -36,18 +36,29 @@ bool same_cart(const CartState &a, const CartState &b)
 
 VirtualCart::VirtualCart(const Options &options, int64_t now_ms) : options_(options)
 {
-    path_ = options.state_path.empty() ? default_state_path() : options.state_path;
+    path_ = resolve_links(options.state_path.empty() ? default_state_path() : options.state_path);
     if (options.no_cart) {
         may_save_ = false;  // nothing in the slot: the kept cartridge waits
+        if (options.trial)
+            message_ = load_message_ = trial_line(options);
         return;
     }
-    const LoadResult loaded = load_state(path_, now_ms);
-    state_ = loaded.state;
-    message_ = loaded.message;
-    may_save_ = loaded.outcome != LoadResult::Outcome::Unreadable;
-    if (!may_save_) {
-        not_kept_ = loaded.message;
-        message_ = loaded.message + "; using a fresh clock that is not kept";
+    if (options.trial) {
+        // The kept cartridge with the options over it, and never saved: the
+        // kept file, even a bad one, stays as it is.
+        if (!peek_state(path_, &state_))
+            state_ = fresh_cart(now_ms);
+        may_save_ = false;
+        message_ = trial_line(options);
+    } else {
+        const LoadResult loaded = load_state(path_, now_ms);
+        state_ = loaded.state;
+        message_ = loaded.message;
+        may_save_ = loaded.outcome != LoadResult::Outcome::Unreadable;
+        if (!may_save_) {
+            not_kept_ = loaded.message;
+            message_ = loaded.message + "; using a fresh clock that is not kept";
+        }
     }
     load_message_ = message_;
     if (options.title)

@@ -24,7 +24,8 @@ bool same_cart(const CartState &a, const CartState &b);
 class VirtualCart {
 public:
     // Loads the state file (unless the slot is empty) and applies the
-    // options over it. messages() then holds what the user should read.
+    // options over it, saving the result unless the run is a trial.
+    // message() then holds what the user should read.
     VirtualCart(const Options &options, int64_t now_ms);
 
     emu::Cartridge cartridge() const;
@@ -37,7 +38,8 @@ public:
 
     const std::string &path() const { return path_; }
     const CartState &state() const { return state_; }
-    // One line for the user: why the state could not be loaded or saved.
+    // One line for the user: why the state could not be loaded or saved,
+    // or that the cartridge is a trial one.
     const std::string &message() const { return message_; }
     bool saving() const { return may_save_; }
     // Empty while the clock is being kept; else why it is not (one line).

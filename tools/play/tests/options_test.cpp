@@ -145,6 +145,33 @@ TEST(Options, Refusals)
     }
 }
 
+// An option that sets the cartridge or its clock makes a trial unless
+// --state names the file; the trial's line lists them once each.
+TEST(Options, CartridgeOptionsWithoutStateMakeATrial)
+{
+    struct Case {
+        std::vector<const char *> args;
+        bool trial;
+        std::string listed;
+    } cases[] = {
+        {{}, false, ""},
+        {{"--terminal", "--image", "i.gba", "--font", "f.bin"}, false, ""},
+        {{"--dead-battery"}, true, "--dead-battery"},
+        {{"--title", "A", "--chip=mgba", "--title", "B"}, true, "--title --chip"},
+        {{"--datetime", "2030-01-01 00:00:00", "--12-hour", "--no-cart"}, true, "--datetime --12-hour --no-cart"},
+        {{"--12-hour", "--state", "f"}, false, "--12-hour"},
+    };
+    for (const Case &c : cases) {
+        play::Options o;
+        std::string error;
+        ASSERT_TRUE(parse(c.args, &o, &error)) << error;
+        EXPECT_EQ(o.trial, c.trial) << c.listed;
+        if (!c.listed.empty()) {
+            EXPECT_EQ(play::trial_line(o), "trial cartridge, not kept: " + c.listed + "; --state FILE keeps it");
+        }
+    }
+}
+
 // The help shows no path of the machine it was built on, and says how \x
 // reads its digits.
 TEST(Options, HelpNamesNoBuildPaths)

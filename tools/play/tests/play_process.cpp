@@ -180,19 +180,33 @@ Screen PlayProcess::screen() const
 {
     Screen s;
     const std::vector<std::string> lines = lines_of(last_paint());
-    // The border's first line, then 20 rows between bars.
+    // 20 rows between bars, the key help beside the first.
     for (int r = 0; r < BOX_ROWS; ++r) {
-        const size_t i = (size_t)r + 1;
-        if (i < lines.size() && lines[i].size() >= 2 && lines[i][0] == '|')
-            s[r] = lines[i].substr(1, lines[i].size() - 2);
+        const size_t i = (size_t)r;
+        if (i < lines.size() && lines[i].size() >= BOX_COLUMNS + 2 && lines[i][0] == '|' &&
+            lines[i][BOX_COLUMNS + 1] == '|')
+            s[r] = lines[i].substr(1, BOX_COLUMNS);
     }
     return s;
 }
 
+std::vector<std::string> PlayProcess::message_lines() const
+{
+    std::vector<std::string> lines = lines_of(last_paint());
+    if (lines.size() <= BOX_ROWS)
+        return {};
+    lines.erase(lines.begin(), lines.begin() + BOX_ROWS);
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
 std::string PlayProcess::status_line() const
 {
-    const std::vector<std::string> lines = lines_of(last_paint());
-    return lines.size() > BOX_ROWS + 3 ? lines[BOX_ROWS + 3] : "";
+    std::string joined_lines;
+    for (const std::string &line : message_lines())
+        joined_lines += (joined_lines.empty() ? "" : " ") + line;
+    return joined_lines;
 }
 
 std::string PlayProcess::screen_dump() const

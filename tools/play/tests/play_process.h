@@ -15,6 +15,7 @@
 namespace play_test {
 
 constexpr int BOX_ROWS = 20;
+constexpr int BOX_COLUMNS = 30;
 using Screen = std::array<std::string, BOX_ROWS>;
 
 class PlayProcess {
@@ -42,7 +43,9 @@ public:
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
     // The screen as last drawn: the 30 columns inside the border.
     Screen screen() const;
-    // The line under the key help.
+    // The message under the screen, as drawn: wrapped into lines, and those
+    // joined again with the space each break took.
+    std::vector<std::string> message_lines() const;
     std::string status_line() const;
     std::string screen_dump() const;
     const std::string &output() const { return output_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -122,6 +123,77 @@ TEST_F(SdlWindowTest, ATapWithinOneFrameIsStillSeenForThatFrame)
     EXPECT_EQ(keys, play::PAD_SELECT);
     ASSERT_TRUE(window.poll(&keys));
     EXPECT_EQ(keys, 0);
+}
+
+// Kestrin counts a press when a key is down at one frame and was up at the
+// last: each key-down gets a frame down of its own, after a frame up, even
+// when several come and go between two frames.
+TEST_F(SdlWindowTest, APressAndReleaseInsideOneFrameIsSeenEachTime)
+{
+    uint16_t keys = 0;
+    // Two taps between two frames: two presses.
+    for (int i = 0; i < 2; ++i) {
+        push_key(SDL_KEYDOWN, SDLK_UP);
+        push_key(SDL_KEYUP, SDLK_UP);
+    }
+    std::vector<uint16_t> frames;
+    for (int f = 0; f < 5; ++f) {
+        ASSERT_TRUE(window.poll(&keys));
+        frames.push_back(keys);
+    }
+    EXPECT_EQ(frames, (std::vector<uint16_t>{play::PAD_UP, 0, play::PAD_UP, 0, 0}));
+
+    // A key held, let go and pressed again inside one frame: a new press.
+    push_key(SDL_KEYDOWN, SDLK_x);
+    frames.clear();
+    for (int f = 0; f < 2; ++f) {
+        ASSERT_TRUE(window.poll(&keys));
+        frames.push_back(keys);
+    }
+    push_key(SDL_KEYUP, SDLK_x);
+    push_key(SDL_KEYDOWN, SDLK_x);
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_TRUE(window.poll(&keys));
+        frames.push_back(keys);
+    }
+    EXPECT_EQ(frames, (std::vector<uint16_t>{play::PAD_A, play::PAD_A, 0, play::PAD_A, play::PAD_A}));
+    push_key(SDL_KEYUP, SDLK_x);
+    ASSERT_TRUE(window.poll(&keys));
+    EXPECT_EQ(keys, 0);
+}
+
+// Messages go under the picture, wrapped to its 30 columns, in the console
+// font; the window grows to hold them and shrinks back.
+TEST_F(SdlWindowTest, AMessageIsDrawnWholeUnderThePicture)
+{
+    std::vector<uint8_t> font(96 * 8, 0xFF);  // every glyph a solid block but the space
+    std::fill(font.begin(), font.begin() + 8, 0);
+    window.set_font(font);
+    // SDL's off-screen driver draws nothing past the height the window
+    // opened with: start smaller, at twice the console's size.
+    constexpr int scale = 2;
+    window.resize(play::LCD_WIDTH * scale, play::LCD_HEIGHT * scale);
+    const std::string message = "state file /somewhere/cart.state is bad (truncated); kept it as bad";
+    window.set_message(message);
+    EXPECT_EQ(window.message_lines(), 3);
+    window.present(frame.data());
+    int w, h;
+    std::string argb;
+    ASSERT_TRUE(window.read_back(&w, &h, &argb));
+    const int strip = 3 * 8 + 8;  // three lines and a margin above and below
+    ASSERT_EQ(w, play::LCD_WIDTH * scale);
+    ASSERT_EQ(h, (play::LCD_HEIGHT + strip) * scale);
+    EXPECT_EQ(pixel(argb, w, 10, 10), 0xFF0000u);  // the picture, as it was
+    const int first_line = (play::LCD_HEIGHT + 4 + 4) * scale;  // the margin, then half a glyph down
+    EXPECT_EQ(pixel(argb, w, 4 * scale, first_line), 0xFFFFFFu);              // "s", the first letter
+    EXPECT_NE(pixel(argb, w, (5 * 8 + 4) * scale, first_line), 0xFFFFFFu);    // the space after "state"
+    EXPECT_EQ(pixel(argb, w, 4 * scale, first_line + 16 * scale), 0xFFFFFFu);  // "(", the third line's first
+
+    window.set_message("");
+    EXPECT_EQ(window.message_lines(), 0);
+    window.present(frame.data());
+    ASSERT_TRUE(window.read_back(&w, &h, &argb));
+    EXPECT_EQ(h, play::LCD_HEIGHT * scale);
 }
 
 TEST_F(SdlWindowTest, EscCtrlCOrClosingTheWindowLeaves)

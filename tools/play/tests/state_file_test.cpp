@@ -105,6 +105,40 @@ TEST_F(StateFileTest, SaveReplacesTheOldFileAndCreatesMissingDirectories)
     EXPECT_EQ(names_in(dir_ + "/a/b/kestrin"), std::vector<std::string>{"cart.state"});
 }
 
+// A link is followed to the file it names, relative to the link's own
+// directory, through a chain, and to a file not made yet; a loop is left
+// as it is (reading it then fails, so nothing is saved over it).
+TEST_F(StateFileTest, LinksResolveToTheFileTheyName)
+{
+    ASSERT_EQ(::mkdir((dir_ + "/data").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir_ + "/links").c_str(), 0700), 0);
+    write_text(dir_ + "/data/real.state", "x");
+    struct Case {
+        const char *link, *target;
+        std::string resolved;
+    } cases[] = {
+        {"links/relative", "../data/real.state", dir_ + "/data/real.state"},
+        {"links/absolute", "", dir_ + "/data/real.state"},  // the target made absolute below
+        {"links/chain", "relative", dir_ + "/data/real.state"},
+        {"links/ahead", "../data/not-yet.state", dir_ + "/data/not-yet.state"},
+        {"links/loop", "loop", dir_ + "/links/loop"},
+    };
+    for (const Case &c : cases) {
+        const std::string target = *c.target ? c.target : dir_ + "/data/real.state";
+        ASSERT_EQ(::symlink(target.c_str(), (dir_ + "/" + c.link).c_str()), 0) << c.link;
+        EXPECT_EQ(play::resolve_links(dir_ + "/" + c.link), c.resolved) << c.link;
+    }
+    EXPECT_EQ(play::resolve_links(path_), path_);  // no link, not there: as given
+
+    // A save through the link ahead makes the file it names, and the link stays.
+    std::string error;
+    ASSERT_TRUE(play::save_state(dir_ + "/links/ahead", sample(), &error)) << error;
+    EXPECT_EQ(read_text(dir_ + "/data/not-yet.state"), play::format_state(sample()));
+    struct stat st;
+    ASSERT_EQ(::lstat((dir_ + "/links/ahead").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 TEST_F(StateFileTest, SaveFailsWithAReasonWhenTheDirectoryCannotBeMade)
 {
     write_text(dir_ + "/file", "x");

@@ -102,9 +102,8 @@ TEST(TerminalPlay, KeysGoInAndTheScreenComesOutAsText)
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
     EXPECT_EQ(p.screen()[START_STEP_1], " 1. Remove Flash Cart" + std::string(9, ' '));
     EXPECT_EQ(p.status_line(), "Cartridge kept in " + dir.path() + "/cart.state");
-    // The border and the key help around the 30 x 20 cells.
-    EXPECT_NE(p.output().find("+" + std::string(30, '-') + "+"), std::string::npos);
-    EXPECT_NE(p.output().find("Enter START"), std::string::npos);
+    // The key help beside the 30 x 20 cells.
+    EXPECT_NE(p.output().find("|  Enter     START"), std::string::npos);
 
     refresh(p);
     const Screen info = p.screen();
@@ -523,6 +522,168 @@ TEST(NoTerminal, WithoutATerminalOrADisplayItSaysSoAndEnds)
               "kestrin-play: no display for a window, and standard input is not a terminal\n");
 }
 
+// Options that set the cartridge, given without --state: a trial cartridge,
+// the kept one with the options over it, never saved. Whatever Kestrin does
+// to it, the kept file stays byte for byte as it was, a bad one too.
+TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
+{
+    play::CartState kept;
+    kept.title = {'K', 'E', 'P', 'T'};
+    kept.clock_seconds = play::seconds_since_2000(2031, 5, 5, 5, 5, 5);
+    kept.clock_weekday = 1;
+    kept.clock_at_ms = play::wall_ms() - 3600 * 1000;
+    struct Case {
+        std::vector<std::string> options;
+        std::string listed;  // as the line lists them
+        std::string kept_text;
+        bool write_clock;  // Kestrin writes the clock (the project chip is on the bus)
+    } cases[] = {
+        {{"--dead-battery"}, "--dead-battery", play::format_state(kept), true},
+        {{"--datetime", "2040-01-01 00:00:00", "--12-hour", "--datetime", "2040-01-02 00:00:00"},
+         "--datetime --12-hour", play::format_state(kept), true},
+        {{"--title", "TRIAL", "--chip", "mgba"}, "--title --chip", play::format_state(kept), false},
+        {{"--no-cart"}, "--no-cart", play::format_state(kept), false},
+        {{"--title", "TRIAL"}, "--title", "format 1\ntitle 00\n", true},  // a bad kept file
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listed);
+        TempDir dir;
+        const std::string state = dir.path() + "/kestrin/cart.state";
+        ASSERT_EQ(::mkdir((dir.path() + "/kestrin").c_str(), 0700), 0);
+        play_test::write_file(state, c.kept_text);
+        const std::string line = "trial cartridge, not kept: " + c.listed + "; --state FILE keeps it";
+
+        PlayProcess p;
+        p.set_env("XDG_DATA_HOME", dir.path());
+        std::vector<std::string> args = {KESTRIN_PLAY_BINARY, "--terminal"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        p.start(args);
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        EXPECT_EQ(p.status_line(), line);
+        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
+        if (c.options[0] == "--title") {
+            refresh(p);
+            EXPECT_EQ(p.screen()[ROW_TITLE].substr(0, 8), "   TRIAL");
+            if (c.kept_text == play::format_state(kept)) {  // the kept clock, run on
+                EXPECT_GE(screen_clock(p.screen()), kept.clock_seconds + 3600) << p.screen_dump();
+            }
+        }
+        if (c.write_clock) {
+            p.send(TAB);
+            ASSERT_TRUE(p.wait_for_text("Edit Real-Time Clock")) << p.screen_dump();
+            p.send(UP);
+            p.send(ENTER);
+            ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
+        }
+        p.send(ESC);
+        EXPECT_EQ(p.wait_exit(), 0);
+        EXPECT_EQ(last_line(p.output()), "kestrin-play: " + line);
+        EXPECT_EQ(play_test::read_file(state), c.kept_text);
+        // Nothing beside it either: no lock, no bad copy, no temporary file.
+        EXPECT_EQ(std::system(("test \"$(ls -A '" + dir.path() + "/kestrin')\" = cart.state").c_str()), 0);
+    }
+}
+
+// The state file named through a symbolic link, by --state or as the
+// default place: the save replaces the file the link names, and the link
+// stays.
+TEST(StateLinks, ASaveThroughALinkKeepsTheLinkAndChangesItsTarget)
+{
+    play::CartState kept;
+    kept.clock_seconds = play::seconds_since_2000(2031, 5, 5, 5, 5, 5);
+    kept.clock_weekday = 1;
+    kept.clock_at_ms = play::wall_ms();
+    for (const bool by_default : {false, true}) {
+        SCOPED_TRACE(by_default ? "the default place" : "--state");
+        TempDir dir;
+        ASSERT_EQ(::mkdir((dir.path() + "/kestrin").c_str(), 0700), 0);
+        const std::string real = dir.path() + "/real.state", link = dir.path() + "/kestrin/cart.state";
+        play_test::write_file(real, play::format_state(kept));
+        ASSERT_EQ(::symlink("../real.state", link.c_str()), 0);
+
+        PlayProcess p;
+        p.set_env("XDG_DATA_HOME", dir.path());
+        p.start(by_default ? std::vector<std::string>{KESTRIN_PLAY_BINARY, "--terminal"} : play_args(link));
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        EXPECT_EQ(p.status_line(), "Cartridge kept in " + real);
+        refresh(p);
+        p.send(TAB);
+        ASSERT_TRUE(p.wait_for_text("05 / 05 / 2031")) << p.screen_dump();
+        p.send(UP);
+        ASSERT_TRUE(p.wait_for_text("06 / 05 / 2031")) << p.screen_dump();
+        p.send(ENTER);
+        ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
+        p.send(ESC);
+        EXPECT_EQ(p.wait_exit(), 0);
+
+        struct stat st;
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        const play::CartState saved = read_state(real);
+        EXPECT_GE(saved.clock_seconds, play::seconds_since_2000(2031, 5, 6, 5, 5, 5));
+        EXPECT_LE(saved.clock_seconds, play::seconds_since_2000(2031, 5, 6, 5, 6, 5));
+        EXPECT_FALSE(play_test::file_exists(link + ".lock"));  // the lock is the target's
+    }
+}
+
+// The lock goes by the file a link names, so one cartridge is never kept
+// by two players, whichever name each was given.
+TEST(StateLinks, APlayerOnALinkAndOneOnItsTargetExcludeEachOther)
+{
+    TempDir dir;
+    const std::string real = dir.path() + "/real.state", link = dir.path() + "/link.state";
+    play_test::write_file(real, play::format_state(play::fresh_cart(play::wall_ms())));
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    for (const bool link_first : {true, false}) {
+        SCOPED_TRACE(link_first ? "the link first" : "the target first");
+        PlayProcess first;
+        first.start(play_args(link_first ? link : real));
+        ASSERT_TRUE(first.wait_for(start_screen)) << first.screen_dump();
+        const std::string before = play_test::read_file(real);
+
+        PlayProcess second;
+        second.start(play_args(link_first ? real : link, {"--title", "SECOND"}));
+        const int status = second.wait_exit();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(second.output().find("is in use by another kestrin-play (process " + std::to_string(first.pid()) + ")"),
+                  std::string::npos)
+            << second.output();
+        EXPECT_EQ(play_test::read_file(real), before);
+        first.send(ESC);
+        EXPECT_EQ(first.wait_exit(), 0);
+    }
+}
+
+// At the smallest terminal the player draws in, a warning that names the
+// state file twice is shown whole under the screen, wrapped at spaces.
+TEST(TerminalPlay, AtTheSmallestSizeALongWarningIsShownInFullWrapped)
+{
+    TempDir dir;
+    // A path as long as a home directory's usual one: the first and the
+    // third line then fill the width to the last cell.
+    const std::string sub = dir.path() + "/share/kestrin";
+    ASSERT_EQ(std::system(("mkdir -p '" + sub + "'").c_str()), 0);
+    const std::string state = sub + "/cart.state";
+    ASSERT_EQ(state.size(), 49u);
+    play_test::write_file(state, "format 1\n");
+    const std::string warning = "state file " + state + " is bad (truncated (no \"end\" line)); kept it as " +
+                                state + ".bad and started a fresh clock";
+
+    PlayProcess p;
+    p.start(play_args(state), 67, 24);
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    const std::vector<std::string> lines = p.message_lines();
+    EXPECT_EQ(lines.size(), 4u);
+    for (const std::string &line : lines) {
+        EXPECT_LE(line.size(), 67u) << line;
+        EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ') << line;
+    }
+    EXPECT_EQ(p.status_line(), warning);
+    p.send(ESC);
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -554,6 +715,8 @@ TEST(WindowPlay, RunsWithoutATerminalAndLeavesCleanlyWhenAskedToQuit)
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(play_test::read_file(err).find("Keys: arrows pad"), std::string::npos) << play_test::read_file(err);
+    // Where the cartridge is kept, as the terminal says under its screen.
+    EXPECT_NE(play_test::read_file(err).find("kestrin-play: Cartridge kept in " + state + "\n"), std::string::npos);
     const play::CartState s = read_state(state);
     EXPECT_GE(s.clock_seconds, play::seconds_since_2000(2030, 1, 15, 10, 20, 0));
     EXPECT_LE(s.clock_seconds, play::seconds_since_2000(2030, 1, 15, 10, 20, 3));

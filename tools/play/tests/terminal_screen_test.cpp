@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "keys.h"
 #include "terminal.h"
 
@@ -12,20 +15,22 @@ std::array<std::string, play::SCREEN_ROWS> rows_with(const std::string &row1)
     return rows;
 }
 
-TEST(TerminalScreen, DrawsABorderedScreenWithTheKeyHelp)
+size_t line_count(const std::string &out)
 {
-    play::TerminalScreen screen(false);
-    const std::string out = screen.update(rows_with(" Kestrin"), "");
-    const std::string rule = "+" + std::string(30, '-') + "+";
-    EXPECT_EQ(out.find("\x1b[2J\x1b[H"), 0u);  // the first draw clears
-    EXPECT_NE(out.find(rule + "\x1b[K\r\n|" + std::string(30, ' ') + "|"), std::string::npos);
-    EXPECT_NE(out.find("| Kestrin" + std::string(22, ' ') + "|"), std::string::npos);
-    EXPECT_NE(out.find(play::KEY_HELP), std::string::npos);
-    // 22 lines of box, then the help and the status line.
     size_t lines = 0;
     for (size_t p = 0; (p = out.find("\r\n", p)) != std::string::npos; p += 2)
         ++lines;
-    EXPECT_EQ(lines, 23u);
+    return lines;
+}
+
+TEST(TerminalScreen, DrawsTheScreenBetweenBarsWithTheKeyHelpBeside)
+{
+    play::TerminalScreen screen(false);
+    const std::string out = screen.update(rows_with(" Kestrin"), "");
+    EXPECT_EQ(out.find("\x1b[2J\x1b[H|" + std::string(30, ' ') + "|  arrows    pad\x1b[K\r\n"), 0u);
+    EXPECT_NE(out.find("| Kestrin" + std::string(22, ' ') + "|  Enter     START\x1b[K\r\n"), std::string::npos);
+    EXPECT_NE(out.find("Esc       quit"), std::string::npos);
+    EXPECT_EQ(line_count(out), 20u);  // the rows; no message, nothing under them
 }
 
 TEST(TerminalScreen, RedrawsOnlyWhenSomethingChanged)
@@ -61,25 +66,68 @@ TEST(TerminalScreen, ATerminalTooSmallGetsOneLineUntilItGrows)
     EXPECT_TRUE(ascii.update(rows_with(" changed"), "").empty());
     ascii.set_size(67, 24);
     const std::string grown = ascii.update(rows_with(" changed"), "");
-    EXPECT_EQ(grown.find("\x1b[2J\x1b[H+"), 0u);  // the whole screen, from a clear one
+    EXPECT_EQ(grown.find("\x1b[2J\x1b[H|"), 0u);  // the whole screen, from a clear one
     EXPECT_NE(grown.find("| changed"), std::string::npos);
 }
 
-TEST(TerminalScreen, ALongStatusWrapsOntoTheLinesBelowAndIsCutWhereTheyEnd)
+TEST(WrapWords, BreaksAtSpacesAndInsideOnlyAWordLongerThanALine)
 {
-    const std::string status(200, 's');
+    using Lines = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        int width;
+        Lines lines;
+    } cases[] = {
+        {"a bb ccc dddd", 6, {"a bb", "ccc", "dddd"}},
+        {"abc def", 7, {"abc def"}},             // an exact fit
+        {"abc def", 3, {"abc", "def"}},          // the space at the break goes
+        {"abcdefgh ij", 3, {"abc", "def", "gh", "ij"}},
+        {"\xc3\xa9\xc3\xa9\xc3\xa9", 3, {"\xc3\xa9", "\xc3\xa9", "\xc3\xa9"}},  // never inside a character
+        {"no width", 0, {"no width"}},
+        {"", 10, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(play::wrap_words(c.text, c.width), c.lines) << c.text << " at " << c.width;
+}
+
+// The message under the screen: wrapped to the width, as many lines as the
+// terminal has under the screen, the rest cut.
+TEST(TerminalScreen, AMessageIsWrappedUnderTheScreenAsFarAsTheLinesGo)
+{
+    std::string status;
+    for (int i = 0; status.size() < 300; ++i)
+        status += (i ? " " : "") + std::string("word") + std::to_string(i);
     struct Case {
         int columns, lines;
-        size_t shown;
-    } cases[] = {{67, 24, 66}, {67, 25, 67 * 2 - 1}, {100, 30, 200}, {0, 0, 200}};  // the last cell stays free
+        size_t shown_lines;
+    } cases[] = {{67, 24, 4}, {67, 30, 5}, {100, 25, 4}, {0, 0, 1}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.lines));
         play::TerminalScreen screen(false);
         screen.set_size(c.columns, c.lines);
         const std::string out = screen.update(rows_with("A"), status);
-        const size_t at = out.find("ssss");
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_EQ(out.find_first_not_of('s', at) - at, c.shown) << c.columns << "x" << c.lines;
+        const std::vector<std::string> want = play::wrap_words(status, c.columns);
+        ASSERT_GE(want.size(), c.shown_lines);
+        std::string under = out.substr(out.find("word0"));
+        for (size_t i = 0; i < c.shown_lines; ++i) {
+            EXPECT_EQ(under.find(want[i]), 0u) << under;
+            under = under.substr(std::min(under.size(), under.find("\r\n") + 2));
+        }
+        if (c.shown_lines < want.size()) {
+            EXPECT_EQ(out.find(want[c.shown_lines]), std::string::npos);
+        }
     }
+}
+
+// A message line that fills the width leaves the cursor on its last cell,
+// where clearing to the line's end would erase it.
+TEST(TerminalScreen, ALineThatFillsTheWidthIsNotCleared)
+{
+    play::TerminalScreen screen(false);
+    screen.set_size(67, 24);
+    const std::string full(67, 'x');
+    const std::string out = screen.update(rows_with("A"), full + " y");
+    EXPECT_NE(out.find(full + "\r\ny\x1b[K"), std::string::npos);
 }
 
 }  // namespace
