@@ -563,7 +563,7 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
         EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
         if (c.options[0] == "--title") {
             refresh(p);
-            EXPECT_EQ(p.screen()[ROW_TITLE].substr(0, 8), "   TRIAL");
+            EXPECT_EQ(p.screen()[INFO_TITLE].substr(0, 8), "   TRIAL");
             if (c.kept_text == play::format_state(kept)) {  // the kept clock, run on
                 EXPECT_GE(screen_clock(p.screen()), kept.clock_seconds + 3600) << p.screen_dump();
             }
