@@ -1,6 +1,10 @@
-// The clock driver. Bit timing is the number of port accesses: the chip needs
-// no more than the clock-low run of repeated writes gives it, so there is no
-// timer and no delay loop, and every access below is made exactly as written.
+// The clock driver. Bit timing is the number of port accesses, as in the
+// games' own driver (the only one known to work on every cartridge): three
+// clock-low writes and one clock-high write a bit sent, five and one and the
+// sample read a bit received. No timing of the S-3511 is public, so no phase
+// may be shorter than the games' (about 1 us): where the code between two
+// edges takes less, a short pad makes up the rest. There is no timer and no
+// delay loop, and every access below is made exactly as written.
 #include "cart_clock.h"
 
 #include "platform/cart.h"
@@ -8,9 +12,10 @@
 int check_val = 0;
 
 // Chip select low with the clock high, then chip select rising with the clock
-// high: the chip takes that as the start of a transfer.
-static const u16 RTC_OPEN_CS_LOW = RTC_SCK;           // 1
-static const u16 RTC_OPEN_CS_HIGH = RTC_CS | RTC_SCK;  // 5
+// high: the chip takes that as the start of a transfer. Chip select falling
+// ends it.
+static const u16 RTC_CS_LOW = RTC_SCK;              // 1
+static const u16 RTC_CS_HIGH = RTC_CS | RTC_SCK;    // 5
 
 // One bit out: the data line settles while the clock is low (three writes),
 // and the chip takes it as the clock rises (one write).
@@ -23,16 +28,24 @@ static inline void rtc_send_bit(int bit)
     GPIO_DATA = low | RTC_SCK;
 }
 
+// The loops' own work between a bit's clock-high write and the next bit's
+// first write leaves the clock high a little less than the games' phase:
+// the pad makes it up. (In the loops, not in rtc_send_bit: code with an
+// instruction of its own is not inlined into these ARM functions.)
 IWRAM_CODE void rtc_cmd(int v)
 {
-    for (int bit = 7; bit >= 0; --bit)
+    for (int bit = 7; bit >= 0; --bit) {
         rtc_send_bit((v >> bit) & 1);
+        CART_CLOCK_PHASE_PAD();
+    }
 }
 
 IWRAM_CODE void rtc_data(int v)
 {
-    for (int bit = 0; bit < 8; ++bit)
+    for (int bit = 0; bit < 8; ++bit) {
         rtc_send_bit((v >> bit) & 1);
+        CART_CLOCK_PHASE_PAD();
+    }
 }
 
 IWRAM_CODE int rtc_read(void)
@@ -60,10 +73,10 @@ IWRAM_CODE int rtc_read(void)
 // whatever the direction register held, and then rising.
 static inline void rtc_open_pins(void)
 {
-    GPIO_DATA = RTC_OPEN_CS_LOW;
+    GPIO_DATA = RTC_CS_LOW;
     GPIO_DIR = RTC_DIR_SEND;
-    GPIO_DATA = RTC_OPEN_CS_LOW;
-    GPIO_DATA = RTC_OPEN_CS_HIGH;
+    GPIO_DATA = RTC_CS_LOW;
+    GPIO_DATA = RTC_CS_HIGH;
 }
 
 // The opening of every transfer but rtc_get's: the port made readable
@@ -74,12 +87,28 @@ static inline void rtc_open(void)
     rtc_open_pins();
 }
 
+// The closing of every operation, as the games make it: chip select low with
+// the clock high, written twice, so the chip is never left selected. By the
+// datasheet of the sibling S-3510 a written second reaches the counter, and
+// the count restarts, only when chip select falls, and after a read the
+// power detector resumes its sampling only then. After a byte sent, the
+// return from rtc_data would drop chip select sooner after the last clock
+// edge than the games do (the DS sibling's documentation asks for 1 us
+// there), so the callers pad first; after a byte received the sample read
+// already takes that long.
+static inline void rtc_close(void)
+{
+    GPIO_DATA = RTC_CS_LOW;
+    GPIO_DATA = RTC_CS_LOW;
+}
+
 IWRAM_CODE void rtc_enable(void)
 {
     rtc_open();
     rtc_cmd(RTC_CMD_STATUS_READ);
     GPIO_DIR = RTC_DIR_RECEIVE;
     check_val = rtc_read();
+    rtc_close();
 }
 
 IWRAM_CODE void rtc_set_status(int v)
@@ -87,6 +116,9 @@ IWRAM_CODE void rtc_set_status(int v)
     rtc_open();
     rtc_cmd(RTC_CMD_STATUS_WRITE);
     rtc_data(v);
+    CART_CLOCK_PHASE_PAD();
+    CART_CLOCK_PHASE_PAD();
+    rtc_close();
 }
 
 int rtc_check(void)
@@ -106,6 +138,7 @@ IWRAM_CODE int rtc_get(u8 *data)
     GPIO_DIR = RTC_DIR_RECEIVE;
     for (int i = RTC_HOUR; i <= RTC_SECOND; ++i)
         data[i] = (u8)rtc_read();
+    rtc_close();
     return 0;
 }
 
@@ -120,4 +153,7 @@ IWRAM_CODE void rtc_set(const u8 *data)
     rtc_cmd(RTC_CMD_DATETIME_WRITE);
     for (int i = 0; i < RTC_DATETIME_LEN; ++i)
         rtc_data(newdata[i]);
+    CART_CLOCK_PHASE_PAD();
+    CART_CLOCK_PHASE_PAD();
+    rtc_close();
 }

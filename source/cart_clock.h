@@ -37,8 +37,6 @@ enum {
     RTC_STATUS_INTAE = 0x20,
     RTC_STATUS_INTME = 0x08,
     RTC_STATUS_INTFE = 0x02,
-    // The interrupt bits, which the switch to 24-hour mode keeps.
-    RTC_STATUS_INTERRUPTS = RTC_STATUS_INTAE | RTC_STATUS_INTME | RTC_STATUS_INTFE,
 };
 
 // The date-time record.
@@ -69,8 +67,10 @@ static inline u8 rtc_bcd(unsigned d)
 // The status byte as last read by rtc_enable (0 until then).
 extern int check_val;
 
-// Makes the port readable, reads the status register into check_val and
-// leaves the transfer open.
+// Every clock operation opens its own transfer and closes it (chip select
+// low) before it returns.
+
+// Makes the port readable and reads the status register into check_val.
 void rtc_enable(void);
 // Writes the status register (bits 6, 5, 3 and 1 are writable).
 void rtc_set_status(int v);

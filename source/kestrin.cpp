@@ -70,17 +70,41 @@ static void print_start_screen(void)
     iprintf(CREDIT_FOOTER);
 }
 
-static void refresh(u8 *gamename, u8 *datetime, u8 *edit_datetime)
+// Whether the reading just made (rtc_enable, then rtc_get: check_val and the
+// record) came from no clock at all. No real chip sends a status and a record
+// that are all 0x00 (it never holds month 00: a reset and every write make
+// it 01) or all 0xFF (not BCD); a cartridge without a clock gives the same
+// bit at every sample (the ROM's halfword under the absent port), and an
+// empty slot's open bus gives all ones.
+static bool no_clock_answered(const u8 *datetime)
+{
+    const unsigned status = (unsigned)check_val;
+    if (status != 0x00 && status != 0xFF)
+        return false;
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        if (datetime[i] != status)
+            return false;
+    return true;
+}
+
+static void refresh(u8 *gamename, u8 *datetime, u8 *edit_datetime, bool &no_clock)
 {
     for (int i = 0; i < RTC_DATETIME_LEN; ++i)
         edit_datetime[i] = 0;
     getGameString(gamename);
     rtc_enable();
     rtc_get(datetime);
+    no_clock = no_clock_answered(datetime);
 
     iprintf(CLEAR_SCREEN);
     iprintf("\n Kestrin\n ----------------------------\n\n Cart Inserted is:\n   %s\n\n",
             (const char *)gamename);
+    if (no_clock) {
+        // No clock sent a status either: no flags, and nothing to edit.
+        iprintf(" No clock answers.\n\n Push the cart in fully, or\n insert one with a clock.\n\n\n");
+        iprintf("\n\n Press START to refresh.");
+        return;
+    }
     if (check_val & RTC_STATUS_POWER) {
         iprintf(" Power flag raised!\n\n Battery probably dead.\n\n");
     } else {
@@ -149,10 +173,11 @@ static void step_field(u8 *edit_datetime, int field, bool up)
         v = (v <= lo) ? (u8)hi : (u8)(v - 1);
 }
 
-IWRAM_CODE static void load_edit_record(u8 *edit_datetime, u8 *datetime)
+IWRAM_CODE static void load_edit_record(u8 *edit_datetime, u8 *datetime, bool &no_clock)
 {
     rtc_enable();
     rtc_get(datetime);
+    no_clock = no_clock_answered(datetime);
     // A value above its field's top (garbage, or the second of a chip in
     // test mode) is loaded as the top, so that a save sends only values the
     // clock can hold: a second of 80 or more would carry bit 7, the chip's
@@ -167,19 +192,22 @@ IWRAM_CODE static void load_edit_record(u8 *edit_datetime, u8 *datetime)
 
 // START in the editor. The status is read afresh (the cartridge may have
 // been swapped since the load); a clock in 12-hour mode is switched to 24-hour
-// mode first, keeping its interrupt bits, since it cannot hold hours 12..23
-// and the games reset a clock that they find in 12-hour mode. Then the
-// record is written and read back: the chip counts nothing between a write
-// and the next transfer, so a clock that took the write reads back exactly
-// what was sent, and the screen says so only then.
-static void save(u8 *datetime, const u8 *edit_datetime)
+// mode first, since it cannot hold hours 12..23 and the games reset a clock
+// that they find in 12-hour mode. The status written is exactly the games'
+// (24-hour mode, no interrupt enabled). Then the record is written and read
+// back: the count restarts from its divider's reset when the write's chip
+// select falls, a whole second before it next carries, so a clock that took
+// the write reads back exactly what was sent, and the screen says so only
+// then.
+static void save(u8 *datetime, const u8 *edit_datetime, bool &no_clock)
 {
     rtc_enable();
     if (!(check_val & RTC_STATUS_24H))
-        rtc_set_status((check_val & RTC_STATUS_INTERRUPTS) | RTC_STATUS_24H);
+        rtc_set_status(RTC_STATUS_24H);
     rtc_set(edit_datetime);
     rtc_enable();
     rtc_get(datetime);
+    no_clock = no_clock_answered(datetime);
 
     bool kept = (check_val & RTC_STATUS_24H) && !(check_val & RTC_STATUS_POWER);
     for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
@@ -193,7 +221,9 @@ static void save(u8 *datetime, const u8 *edit_datetime)
         return;
     }
     iprintf("\n Clock NOT updated.\n Press START to continue.\n\n It reads back:\n");
-    if (check_val & RTC_STATUS_POWER)
+    if (no_clock)
+        iprintf("   No clock answers.");
+    else if (check_val & RTC_STATUS_POWER)
         iprintf("   Power flag raised!");
     else
         iprintf("   %02u/%02u/%u  %02d:%02d:%02d", (unsigned)clock_field(datetime, RTC_DAY),
@@ -248,13 +278,13 @@ static int acting_key(int keys_pressed)
     return keys_pressed & KEY_SELECT;
 }
 
-static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate)
+static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate, bool &no_clock)
 {
     scanKeys();
     const int key = acting_key(keysDown());
 
     if (edit_datetime[RTC_DAY] == 0)
-        load_edit_record(edit_datetime, datetime);
+        load_edit_record(edit_datetime, datetime, no_clock);
 
     // A save clears the screen in this same frame: drawing the editor first
     // would never be seen, and would cost the time of the frame that talks to
@@ -276,7 +306,7 @@ static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &games
         edit_pos = (edit_pos == 0) ? EDIT_FIELDS - 1 : (u8)(edit_pos - 1);
         break;
     case KEY_START:
-        save(datetime, edit_datetime);
+        save(datetime, edit_datetime, no_clock);
         gamestate = STATE_MAIN;
         break;
     case KEY_SELECT:
@@ -287,16 +317,16 @@ static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &games
     }
 }
 
-static void main_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, int &gamestate)
+static void main_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, int &gamestate, bool &no_clock)
 {
     scanKeys();
     const int keys_pressed = keysDown();
 
     if (keys_pressed & KEY_START) {
-        refresh(gamename, datetime, edit_datetime);
+        refresh(gamename, datetime, edit_datetime, no_clock);
     } else if (keys_pressed & KEY_SELECT) {
-        // A clock that lost power has no date to edit.
-        if (!(check_val & RTC_STATUS_POWER))
+        // A clock that lost power has no date to edit, and no clock none.
+        if (!(check_val & RTC_STATUS_POWER) && !no_clock)
             gamestate = STATE_EDIT;
     }
 }
@@ -317,13 +347,16 @@ int main(void)
         edit_datetime[i] = 0;
     u8 edit_pos = 0;
     int gamestate = STATE_MAIN;
+    // Whether the last reading of the clock came from no clock at all;
+    // before any reading, as the status byte is 0, it is not set.
+    bool no_clock = false;
 
     for (;;) {
         const int currstate = gamestate;
         if (currstate == STATE_EDIT)
-            edit_frame(datetime, edit_datetime, edit_pos, gamestate);
+            edit_frame(datetime, edit_datetime, edit_pos, gamestate, no_clock);
         else
-            main_frame(gamename, datetime, edit_datetime, gamestate);
+            main_frame(gamename, datetime, edit_datetime, gamestate, no_clock);
         VBlankIntrWait();
     }
 }

@@ -1,7 +1,9 @@
 // What a loader may leave running or set before it starts the image: a flash
-// cart's menu fades with the blend registers, and may leave DMA channels and
-// timers going. The console set-up writes only the registers it uses, so the
-// rest are put back to their reset values here, before anything else runs.
+// cart's menu fades with the blend registers, may leave DMA channels and
+// timers going, and often leaves faster cartridge wait states (0x4317) that
+// would shorten every access to the clock's port. The console set-up writes
+// only the registers it uses, so the rest are put back to their reset values
+// here, before anything else runs.
 #include "registers.h"
 
 // Called by crt0.s before memory is set up: it uses no data. DMA 3 is
@@ -25,4 +27,5 @@ extern "C" void reset_loader_state(void)
     REG_MOSAIC = 0;
     REG_WININ = 0;
     REG_WINOUT = 0;
+    REG_WAITCNT = 0;
 }

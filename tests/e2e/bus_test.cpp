@@ -9,16 +9,16 @@ const chip_model::DateTime RECORD = bcd(24, 12, 31, 2, 23, 59, 58);
 
 class RefreshOnTheBus : public ::testing::TestWithParam<Chip> {};
 
-// rtc_enable is 86 writes and 8 reads, rtc_get 374 writes and 56 reads, each
+// rtc_enable is 88 writes and 8 reads, rtc_get 376 writes and 56 reads, each
 // access one 16-bit access at its register, nothing else in between.
 TEST_P(RefreshOnTheBus, AccessesAreExactlyTheDriversSequence)
 {
     Kestrin k(cartridge(GetParam(), "POKEMON EMER", RECORD));
     const Accesses enable = rtc_enable_accesses();
     const Accesses get = rtc_get_accesses();
-    ASSERT_EQ(86, count(enable, true));
+    ASSERT_EQ(88, count(enable, true));
     ASSERT_EQ(8, count(enable, false));
-    ASSERT_EQ(374, count(get, true));
+    ASSERT_EQ(376, count(get, true));
     ASSERT_EQ(56, count(get, false));
 
     // The same sequence on the first transfers after power-on and later.
@@ -54,14 +54,14 @@ TEST_P(RefreshOnTheBus, BytesOnTheWireAreTheClocks)
     ASSERT_EQ(7u, wire[1].data.size());
 
     if (auto *chip = k.session().project_chip()) {
-        // What the chip model says it sent, transfer by transfer. A transfer
-        // has no closing step: the first refresh's date-time read stayed open
-        // until this refresh's opening, so it is still in the list.
+        // What the chip model says it sent, transfer by transfer. Each
+        // operation closed its transfer: none stays open between refreshes.
         const auto &seen = chip->transfers();
-        ASSERT_EQ(3u, seen.size());
+        ASSERT_EQ(2u, seen.size());
+        EXPECT_FALSE(chip->in_transfer());
         for (size_t i = 0; i < 2; ++i) {
-            EXPECT_EQ(wire[i].command, seen[i + 1].command) << "transfer " << i;
-            EXPECT_EQ(wire[i].data, seen[i + 1].sent) << "transfer " << i;
+            EXPECT_EQ(wire[i].command, seen[i].command) << "transfer " << i;
+            EXPECT_EQ(wire[i].data, seen[i].sent) << "transfer " << i;
         }
     }
     // Both models hold the record given; the hour byte may carry the chip's

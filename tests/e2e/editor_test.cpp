@@ -124,7 +124,7 @@ TEST_P(Editor, StartWritesTheValuesOnTheScreen)
         EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(saved));
     const std::vector<emu::BusAccess> seen = k.take_accesses();
     const Accesses expected = save_accesses(on_screen);
-    EXPECT_EQ(86 * 2 + 261 + 374, count(expected, true));
+    EXPECT_EQ(88 * 2 + 263 + 376, count(expected, true));
     EXPECT_EQ(8 * 2 + 56, count(expected, false));
     EXPECT_EQ(expected, tokens(seen));
 
@@ -209,20 +209,31 @@ TEST(EditorRoundTrip, MgbaClockIgnoresTheWrite)
     EXPECT_EQ("   31/12/2024  wkday:  2", line(k.press(KEY_START), INFO_DATE));
 }
 
-// A cartridge without a clock: the port reads the ROM's zero bytes, a
-// status of 0 (12-hour mode) and a record of zeros.
-TEST(EditorRoundTrip, NoClockIsNotUpdated)
+// A cartridge without a clock, SELECT before any refresh: the status byte
+// is still 0, so the editor opens and loads the ROM's zero bytes (day 0
+// and month 0); UP makes the day 1 and START saves. The save finds
+// "12-hour mode" in the zero status and writes 0x40, writes the record,
+// and its read-back is again all zeros: no clock answered.
+TEST(EditorRoundTrip, NoClockSelectBeforeAnyRefreshThenSave)
 {
     Kestrin k(cartridge(Chip::None, "ADVANCE WARS", RECORD));
-    k.refresh();
+    EXPECT_EQ(text(editor_screen("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)),
+              text(k.press(KEY_SELECT)));
+    EXPECT_EQ("  01 / 00 / 2000  wkd: 0", line(k.press(KEY_UP), EDIT_DATE));
+    k.take_accesses();
+    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(k.press(KEY_START)));
+    EXPECT_EQ(save_accesses(bcd(0, 0, 1, 0, 0, 0, 0), chip_model::STATUS_24H), tokens(k.take_accesses()));
+    // The main state again, and SELECT refused: the last reading had no clock.
     k.press(KEY_SELECT);
-    EXPECT_EQ(text(not_updated_screen("   00/00/2000  00:00:00")), text(k.press(KEY_START)));
+    k.session().run_frames(2);
+    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(k.screen()));
 }
 
 // After a battery change the chip reads 0x82: the power flag, 12-hour mode.
 // The first START shows the flag and clears it; the second shows the clock
-// in 12-hour mode; the save switches it to 24-hour mode (IntFE kept) and
-// writes the record, and the next START shows both.
+// in 12-hour mode; the save switches it to 24-hour mode with exactly the
+// games' status 0x40 (IntFE cleared) and writes the record, and the next
+// START shows both.
 TEST(EditorRoundTrip, ClockAfterABatteryChange)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON RUBY", bcd(0, 1, 1, 6, 0, 0, 0),
@@ -248,13 +259,14 @@ TEST(EditorRoundTrip, ClockAfterABatteryChange)
 
     EXPECT_EQ(text(clock_updated_screen()), text(k.press(KEY_START)));
     const chip_model::DateTime sent = bcd(0, 1, 2, 6, 15, 0, 0);
-    EXPECT_EQ(save_accesses(sent, chip_model::STATUS_24H | chip_model::STATUS_INTFE), tokens(k.take_accesses()));
-    EXPECT_EQ(0x42, k.session().project_chip()->status());
+    EXPECT_EQ(save_accesses(sent, chip_model::STATUS_24H), tokens(k.take_accesses()));
+    EXPECT_EQ(0x40, k.session().project_chip()->status());
 
     const Screen after = k.refresh();
     EXPECT_EQ("   02/01/2000  wkday:  6", line(after, INFO_DATE));
     EXPECT_EQ("   15:00:00", line(after, INFO_TIME));
     EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(after, INFO_FLAGS_1));
+    EXPECT_EQ(" IntME: 0  IntFE: 0", line(after, INFO_FLAGS_2));
 }
 
 // A chip in 12-hour mode at 9 pm: the information screen and the editor
@@ -283,7 +295,7 @@ TEST(EditorRoundTrip, CartridgeChangedBeforeTheSave)
     k.session().project_chip()->power_on_after_battery_change();
     k.take_accesses();
     EXPECT_EQ(text(clock_updated_screen()), text(k.press(KEY_START)));
-    EXPECT_EQ(save_accesses(RECORD, chip_model::STATUS_24H | chip_model::STATUS_INTFE), tokens(k.take_accesses()));
+    EXPECT_EQ(save_accesses(RECORD, chip_model::STATUS_24H), tokens(k.take_accesses()));
     EXPECT_EQ("   31/12/2024  wkday:  2", line(k.refresh(), INFO_DATE));
 }
 

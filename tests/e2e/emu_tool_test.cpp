@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include "clock_phases.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -222,6 +224,45 @@ TEST(BusDecoder, OnlyADropThenARiseWithTheClockHighOpens)
     const auto t = emu::decode_transfers(bus(ops("data=1 data=5") + send_command(0x63)));
     ASSERT_EQ(1u, t.size());
     EXPECT_EQ(0x63, t[0].command);
+}
+
+// ---- the clock's phases ----
+
+// A phase runs from the write that moves the clock to the next write that
+// moves it, with chip select high at both: the time from chip select rising
+// to the first clock fall, repeated writes and the closing do not count.
+// Those two chip-select edges are measured apart.
+TEST(ClockPhases, FromEdgeToEdgeInsideATransfer)
+{
+    const struct {
+        const char *token;
+        uint64_t cycle;
+    } log[] = {
+        {"data=1", 0},  {"data=5", 10}, {"data=4", 16}, {"data=4", 22}, {"dir=7", 25}, {"data=4", 28},
+        {"data=5", 40}, {"data=6", 57}, {"data=6", 60}, {"data=6", 63}, {"data=7", 70}, {"data=1", 90},
+        {"data=1", 96}, {"data=0", 99},
+    };
+    std::vector<emu::BusAccess> accesses;
+    for (const auto &entry : log) {
+        emu::BusAccess a = bus(ops(entry.token))[0];
+        a.cycle = entry.cycle;
+        accesses.push_back(a);
+    }
+    const emu::ClockPhases p = emu::clock_phases(accesses);
+    EXPECT_EQ(2u, p.lows);
+    EXPECT_EQ(1u, p.highs);
+    ASSERT_TRUE(p.shortest_low && p.shortest_high);
+    EXPECT_EQ(13u, p.shortest_low->cycles);  // 6 at 57 to 7 at 70; 4 at 16 to 5 at 40 is 24
+    EXPECT_EQ(7u, p.shortest_low->edge);
+    EXPECT_EQ(17u, p.shortest_high->cycles);  // 5 at 40 to 6 at 57
+    EXPECT_EQ(6u, p.shortest_high->edge);
+    ASSERT_TRUE(p.shortest_select && p.shortest_deselect);
+    EXPECT_EQ(6u, p.shortest_select->cycles);  // 5 at 10 to 4 at 16
+    EXPECT_EQ(1u, p.shortest_select->edge);
+    EXPECT_EQ(20u, p.shortest_deselect->cycles);  // 7 at 70 to 1 at 90
+    EXPECT_EQ(10u, p.shortest_deselect->edge);
+
+    EXPECT_FALSE(emu::clock_phases(bus(ops("data=1 data=5 data=1 data=0 data=1"))).shortest_high);
 }
 
 // ---- the profile's trace ----

@@ -129,9 +129,8 @@ TEST_P(MainScreens, LineFeedInTheTitleMovesTheLinesBelowDown)
     for (char feed : {'\n', '\x0b', '\x0c', '\r'}) {
         SCOPED_TRACE("byte " + std::to_string((int)feed));
         Kestrin k(cartridge(GetParam(), std::string("POKE") + feed + "MON EME", NEW_YEARS_EVE));
-        EXPECT_EQ(
-            text(information_screen("   POKE\nMON EME", "   31/12/2024  wkday:  2", "   23:59:58", FLAGS_24H)),
-            text(k.refresh()));
+        EXPECT_EQ(text(information_screen("   POKE\nMON EME", "   31/12/2024  wkday:  2", "   23:59:58")),
+                  text(k.refresh()));
     }
 }
 
@@ -176,33 +175,75 @@ TEST(ClockBytes, RefreshReadsTheClockAgain)
     EXPECT_EQ("   00:00:05", line(s, INFO_TIME));
 }
 
+// The screen stands after SELECT (the editor does not open, the clock is
+// not touched) and START shows it again.
+void expect_no_clock(Kestrin &k, const std::string &title)
+{
+    const std::string expected = text(no_clock_screen("   " + title));
+    EXPECT_EQ(expected, text(k.press(KEY_START)));
+    k.take_accesses();
+    k.press(KEY_SELECT);
+    k.session().run_frames(3);
+    EXPECT_EQ(expected, text(k.screen())) << "SELECT is refused";
+    EXPECT_TRUE(k.take_accesses().empty());
+    EXPECT_EQ(expected, text(k.press(KEY_START))) << "START again";
+}
+
 // An empty slot: mGBA's bus answers a cartridge read with the address it was
 // given (a halfword at A reads A / 2), as a console's open bus does. The
 // title is then "P" (0x50, from 0x080000A0) and a 0 byte; every data read of
-// the port has bit 1 set, so the status byte is 0xFF.
-TEST(EmptySlot, ShowsTheOpenBus)
+// the port gives 0x0062, bit 1 set: a status and a record all 0xFF.
+TEST(EmptySlot, NoClockAnswers)
 {
     emu::Cartridge cart;
     cart.present = false;
     Kestrin k(cart);
-    EXPECT_EQ(text(power_warning_screen("   P", FLAGS_ALL)), text(k.press(KEY_START)));
-    for (const emu::BusAccess &a : k.take_accesses()) {
+    expect_no_clock(k, "P");
+    k.take_accesses();
+    k.press(KEY_START);
+    int reads = 0;
+    for (const emu::BusAccess &a : k.take_accesses())
         if (!a.write) {
-            EXPECT_EQ(2, a.value & 2) << "read at cycle " << a.cycle;
+            EXPECT_EQ(0x0062, a.value) << "read at cycle " << a.cycle;
+            ++reads;
         }
+    EXPECT_EQ(8 + 56, reads);
+}
+
+// A cartridge without a clock: mGBA drops the port's writes, and a read of
+// GPIO_DATA gives the ROM's own halfword at 0x080000C4, so every bit
+// received is bit 1 of it: all 0x00, or all 0xFF.
+TEST(NoClock, NoClockAnswersWhateverTheRomHoldsUnderThePort)
+{
+    for (const uint16_t rom : {0x0000, 0x0002, 0xE3A0, 0x1FFF}) {
+        SCOPED_TRACE("ROM halfword " + std::to_string(rom));
+        emu::Cartridge cart = cartridge(Chip::None, "ADVANCE WARS", NEW_YEARS_EVE);
+        cart.rom_at_port = rom;
+        Kestrin k(cart);
+        expect_no_clock(k, "ADVANCE WARS");
+        k.take_accesses();
+        k.press(KEY_START);
+        for (const emu::BusAccess &a : k.take_accesses())
+            if (!a.write) {
+                EXPECT_EQ(rom, a.value) << "read at cycle " << a.cycle;
+            }
     }
 }
 
-// A cartridge without a clock: the port's registers are not there, so a
-// read of GPIO_DATA gives the ROM's own halfword at 0x080000C4 (0 in the
-// tool's cartridge) and every byte received is 0.
-TEST(NoClock, ShowsTheRomBytesUnderThePort)
+// "No clock answers" belongs to the last reading: a cartridge with a clock
+// seen by the next refresh clears it (here the project's chip answering
+// zeros, then its own clock).
+TEST(NoClock, TheNextReadingClearsIt)
 {
-    emu::Cartridge cart = cartridge(Chip::None, "ADVANCE WARS", NEW_YEARS_EVE);
-    Kestrin k(cart);
-    EXPECT_EQ(
-        text(information_screen("   ADVANCE WARS", "   00/00/2000  wkday:  0", "   00:00:00", FLAGS_NONE)),
-        text(k.press(KEY_START)));
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", NEW_YEARS_EVE));
+    k.session().project_chip()->set_reply_filter([](uint8_t, std::vector<uint8_t> &reply) {
+        for (uint8_t &b : reply)
+            b = 0;
+    });
+    EXPECT_EQ(text(no_clock_screen("   POKEMON EMER")), text(k.refresh()));
+    k.session().project_chip()->set_reply_filter(nullptr);
+    EXPECT_EQ(" Current date is:", line(k.refresh(), INFO_DATE_LABEL));
+    EXPECT_EQ(" Edit Real-Time Clock", line(k.press(KEY_SELECT), ROW_HEADING));
 }
 
 }  // namespace

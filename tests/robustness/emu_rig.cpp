@@ -25,9 +25,11 @@ public:
     void run(const CartSpec &cart, const Keys &keys, const OnFrame &on_frame) override
     {
         emu::Cartridge c;
-        c.present = cart.present;
+        c.present = cart.slot != chip_model::SlotKind::Empty;
         c.title = cart.title;
-        c.chip = emu::Cartridge::Chip::Project;
+        c.chip = cart.slot == chip_model::SlotKind::Clock ? emu::Cartridge::Chip::Project
+                                                          : emu::Cartridge::Chip::None;
+        c.rom_at_port = cart.rom_at_port;
         c.datetime = cart.datetime;
         c.status = cart.status;
         emu::Session session(image_, c, font_);

@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint8_t STATUS_24H = 0x40;
 constexpr uint8_t SECOND_TEST = 0x80;  // the chip's test-mode flag, in the second
-constexpr uint8_t STATUS_INTERRUPTS = 0x2A;  // IntAE, IntME, IntFE
 const int FIELD_INDEX[FIELDS] = {DAY, MONTH, YEAR, WEEKDAY, HOUR, MINUTE, SECOND};
 const char *const FIELD_NAMES[FIELDS] = {"day", "month", "year", "weekday", "hour", "minute", "second"};
 // The ranges the documentation gives each field; the day's top is its
@@ -165,10 +164,11 @@ bool FrontEndModel::take_reads(const std::vector<BusTransfer> &transfers, size_t
 }
 
 // A save: a fresh status read; a status write that switches a 12-hour clock
-// to 24-hour mode, keeping the interrupt bits; the date-time write; the
+// to 24-hour mode with exactly the games' 0x40; the date-time write; the
 // read-back. The screen says "Clock updated." exactly when the clock read
 // back what was sent (day and hour without their flags), in 24-hour mode,
-// its power flag clear.
+// its power flag clear; "No clock answers." when the read-back came from no
+// clock.
 void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next, const Screen &screen)
 {
     ++counts_.saves;
@@ -181,7 +181,7 @@ void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next
     const uint8_t status = first->bytes[0];
     if (!(status & STATUS_24H)) {
         const BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
-        const uint8_t wanted = (uint8_t)((status & STATUS_INTERRUPTS) | STATUS_24H);
+        const uint8_t wanted = STATUS_24H;
         if (!w || w->command != CMD_STATUS_WRITE || w->bytes != std::vector<uint8_t>{wanted} ||
             w->payload_bits != 8) {
             problems_.push_back("a save on a clock in 12-hour mode (status " + hex({status}) +
@@ -232,6 +232,7 @@ void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next
     if (!take_reads(transfers, next, &back_status, &back, "a save's read-back"))
         return;
     status_ = back_status;
+    no_clock_ = no_clock_answered(back_status, back);
     bool kept = (back_status & STATUS_24H) && !(back_status & STATUS_POWER);
     for (size_t i = 0; i < 7; ++i) {
         const uint8_t digits = (i == DAY || i == HOUR) ? 0x3F : 0xFF;
@@ -264,10 +265,13 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<B
             std::array<uint8_t, 7> bcd{};
             if (take_reads(transfers, &next, &status, &bcd, "START in the main state")) {
                 status_ = status;
+                no_clock_ = no_clock_answered(status, bcd);
                 cleared_ = true;  // the next visit of the editor loads
                 step_.reset();
                 ++counts_.refreshes;
-                if (status & STATUS_POWER)
+                if (no_clock_)
+                    ++counts_.no_clock_screens;
+                else if (status & STATUS_POWER)
                     ++counts_.power_screens;
                 std::string problem;
                 if (printable_title_ && !is_info_screen(screen, *printable_title_, status, bcd, &problem))
@@ -277,7 +281,7 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<B
         } else {
             if (pressed & KEY_SELECT) {
                 select_acted = true;
-                if (status_ & STATUS_POWER) {
+                if ((status_ & STATUS_POWER) || no_clock_) {
                     ++counts_.refused_entries;
                 } else {
                     state_ = State::Edit;
@@ -305,6 +309,7 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<B
             std::array<uint8_t, 7> bcd{};
             if (take_reads(transfers, &next, &status, &bcd, "the editor's load")) {
                 status_ = status;
+                no_clock_ = no_clock_answered(status, bcd);
                 Record loaded{};
                 // A value above its field's top is loaded as the top.
                 for (int f = 0; f < FIELDS; ++f) {

@@ -57,8 +57,8 @@ public:
 
     struct Counts {
         long frames = 0, edit_frames = 0, refreshes = 0, loads = 0, saves = 0, cancels = 0,
-             entries = 0, refused_entries = 0, steps = 0, power_screens = 0, updated = 0,
-             not_updated = 0, status_writes = 0;
+             entries = 0, refused_entries = 0, steps = 0, power_screens = 0, no_clock_screens = 0,
+             updated = 0, not_updated = 0, status_writes = 0;
     };
     const Counts &counts() const { return counts_; }
 
@@ -86,6 +86,7 @@ private:
     std::optional<Step> step_;  // the last edit frame's UP or DOWN, not yet shown
     bool cleared_ = true;       // the record was cleared: the next edit frame loads
     int status_ = 0;  // the status byte last read (0 before any read)
+    bool no_clock_ = false;  // the last reading came from no clock
     uint16_t held_ = 0;
     std::optional<Screen> shown_;  // unknown only before the first frame
     std::optional<std::array<std::string, 2>> credits_;

@@ -38,10 +38,17 @@ public:
         chip.set_time_source([&frame_now] { return frame_now * MICROSECONDS_PER_FRAME / 1000; });
         chip.set_reply_filter(cart.filter);
         chip_model::CartGpioPort port(&chip);
-        if (cart.present)
+        switch (cart.slot) {
+        case chip_model::SlotKind::Clock:
             host::insert_cartridge(cart.title, &port);
-        else
+            break;
+        case chip_model::SlotKind::NoClock:
+            host::insert_cartridge_without_clock(cart.title, cart.rom_at_port);
+            break;
+        case chip_model::SlotKind::Empty:
             host::remove_cartridge();
+            break;
+        }
 
         FrameResult result;
         host::set_keys(keys(0));

@@ -48,7 +48,16 @@ CartSpec cart_bytes(const std::array<uint8_t, 12> &title)
 CartSpec empty_slot()
 {
     CartSpec c;
-    c.present = false;
+    c.slot = chip_model::SlotKind::Empty;
+    return c;
+}
+
+// A cartridge without a clock whose ROM holds this halfword under the port.
+CartSpec without_clock(const std::string &title, uint16_t rom_at_port)
+{
+    CartSpec c = cart(title);
+    c.slot = chip_model::SlotKind::NoClock;
+    c.rom_at_port = rom_at_port;
     return c;
 }
 
@@ -57,6 +66,12 @@ CartSpec empty_slot()
 Expect info(const std::string &title_row, const char *date, const char *time, const Flags &flags = FLAGS_24H)
 {
     return {Expect::Exactly, information_screen(title_row, date, time, flags)};
+}
+
+// A reading from no clock: no date, no flags, no SELECT line.
+Expect no_clock(const std::string &title_row)
+{
+    return {Expect::Exactly, no_clock_screen(title_row)};
 }
 
 Expect info_power(const std::string &title_row, const Flags &flags)
@@ -99,15 +114,14 @@ std::vector<HostileCase> hostile_cases()
     std::vector<HostileCase> cases;
 
     // An empty slot reads open bus: the title field gives 'P' then 0, and the
-    // data line reads high at every sample (status and record all 0xFF).
+    // data line reads high at every sample (status and record all 0xFF): no
+    // clock answers, and SELECT is refused.
     cases.push_back({"no_cartridge",
                      empty_slot(),
-                     {{START, info_power("   P", FLAGS_ALL)},
-                      {START, info_power("   P", FLAGS_ALL)},
-                      {SELECT, info_power("   P", FLAGS_ALL)}},
+                     {{START, no_clock("   P")}, {START, no_clock("   P")}, {SELECT, no_clock("   P")}},
                      State::Main,
                      {}});
-    // Before any START the status byte is 0, so SELECT opens the editor: it
+    // Before any START nothing has been read, so SELECT opens the editor: it
     // loads seven 0xFF bytes, each field shown at its top. Saving puts valid
     // BCD on the bus, though no clock is there to take it.
     cases.push_back({"no_cartridge_editor_then_save",
@@ -118,34 +132,82 @@ std::vector<HostileCase> hostile_cases()
                       {RIGHT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
                       {DOWN, edit("  31 / 11 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
                       {UP, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
-                      {START, not_updated("   Power flag raised!")}},
+                      {START, not_updated("   No clock answers.")}},
                      State::Main,
                      {{0x99, 0x12, 0x31, 0x06, 0x23, 0x59, 0x59}}});
 
-    cases.push_back({"chip_answers_all_ones",
-                     cart("POKEMON EMER", answer_all(0xFF)),
-                     {{START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {START, info_power("   POKEMON EMER", FLAGS_ALL)},
-                      {SELECT, info_power("   POKEMON EMER", FLAGS_ALL)}},
+    // A cartridge without a clock: every read gives the ROM's halfword under
+    // the port, so every bit is its bit 1: all 0x00, or all 0xFF.
+    cases.push_back({"no_clock_rom_bit_1_clear",
+                     without_clock("ADVANCE WARS", 0xE59D),
+                     {{START, no_clock("   ADVANCE WARS")},
+                      {SELECT, no_clock("   ADVANCE WARS")},
+                      {START, no_clock("   ADVANCE WARS")}},
                      State::Main,
                      {}});
-    // The editor's load leaves its status byte (power flag set) behind: after
-    // a cancel SELECT no longer opens the editor.
+    cases.push_back({"no_clock_rom_bit_1_set",
+                     without_clock("ADVANCE WARS", 0x0002),
+                     {{START, no_clock("   ADVANCE WARS")}, {SELECT, no_clock("   ADVANCE WARS")}},
+                     State::Main,
+                     {}});
+    // SELECT before any refresh opens the editor on the ROM's zeros; UP makes
+    // the day 1 and START saves: the status write finds "12-hour mode" in the
+    // zeros, and the read-back is from no clock.
+    cases.push_back({"no_clock_editor_first_then_save",
+                     without_clock("ADVANCE WARS", 0x0000),
+                     {{SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
+                      {UP, edit("  01 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
+                      {START, not_updated("   No clock answers.")},
+                      {SELECT, not_updated("   No clock answers.")}},
+                     State::Main,
+                     {{0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}}});
+
+    cases.push_back({"chip_answers_all_ones",
+                     cart("POKEMON EMER", answer_all(0xFF)),
+                     {{START, no_clock("   POKEMON EMER")},
+                      {START, no_clock("   POKEMON EMER")},
+                      {SELECT, no_clock("   POKEMON EMER")}},
+                     State::Main,
+                     {}});
+    // The editor's load is a reading too, and finds no clock: after a cancel
+    // SELECT no longer opens the editor.
     cases.push_back({"chip_answers_all_ones_editor_first",
                      cart("POKEMON EMER", answer_all(0xFF)),
                      {{SELECT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
                       {SELECT, start_screen()},
                       {SELECT, start_screen()},
-                      {START, info_power("   POKEMON EMER", FLAGS_ALL)}},
+                      {START, no_clock("   POKEMON EMER")}},
                      State::Main,
                      {}});
-    // All zeros: day 0 is the mark for "not loaded", so every frame of the
-    // editor loads again and undoes the change of the frame before, until UP
-    // lifts the day to 1 (even with month 0, which has no length).
+    // The power flag with a record of all ones is a clock that lost power.
+    cases.push_back({"power_flag_and_a_record_of_all_ones",
+                     cart("POKEMON EMER", answer(0xC0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})),
+                     {{START, info_power("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})},
+                      {SELECT, info_power("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})}},
+                     State::Main,
+                     {}});
+    // All zeros is no clock; but the editor, opened before any reading,
+    // still loads it. Day 0 is the mark for "not loaded", so every frame of
+    // the editor loads again and undoes the change of the frame before,
+    // until UP lifts the day to 1 (even with month 0, which has no length).
     cases.push_back({"chip_answers_all_zeros",
                      cart("POKEMON EMER", answer_all(0x00)),
-                     {{START, info("   POKEMON EMER", "   00/00/2000  wkday:  0", "   00:00:00", FLAGS_NONE)},
-                      {SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
+                     {{START, no_clock("   POKEMON EMER")},
+                      {SELECT, no_clock("   POKEMON EMER")}},
+                     State::Main,
+                     {}});
+    // Status 0x00 with a record of zeros but for the second is a clock (in
+    // 12-hour mode): shown as read, and the editor opens.
+    cases.push_back({"status_0_and_zeros_but_the_second",
+                     cart("POKEMON EMER", answer(0x00, {0, 0, 0, 0, 0, 0, 0x01})),
+                     {{START, info("   POKEMON EMER", "   00/00/2000  wkday:  0", "   00:00:01", FLAGS_NONE)},
+                      {SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 01", FIELD_DAY)},
+                      {SELECT, start_screen()}},
+                     State::Main,
+                     {}});
+    cases.push_back({"chip_answers_all_zeros_editor_first",
+                     cart("POKEMON EMER", answer_all(0x00)),
+                     {{SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
                       {RIGHT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_MONTH)},
                       {UP, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_MONTH)},
                       {LEFT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
@@ -304,8 +366,9 @@ std::vector<HostileCase> hostile_cases()
                       {START, info("   POKEMON EMER", "   16/06/2024  wkday:  6", TIME)}},
                      State::Main,
                      {{0x24, 0x06, 0x16, 0x06, 0x12, 0x34, 0x56}}});
-    // A clock in 12-hour mode is switched to 24-hour mode by the save, its
-    // interrupt bit kept (9 am reads the same in both modes).
+    // A clock in 12-hour mode is switched to 24-hour mode by the save, with
+    // exactly the games' status 0x40: its interrupt bit is cleared (9 am
+    // reads the same in both modes).
     CartSpec twelve_hour = cart("POKEMON RUBY");
     twelve_hour.status = 0x02;
     twelve_hour.datetime[4] = 0x09;
@@ -316,7 +379,7 @@ std::vector<HostileCase> hostile_cases()
                       {SELECT, edit("  15 / 06 / 2024  wkd: 6", "  09 : 34 : 56", FIELD_DAY)},
                       {START, clock_updated()},
                       {START, info("   POKEMON RUBY", DATE, "   09:34:56",
-                                   {" Power: 0  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 1"})}},
+                                   {" Power: 0  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})}},
                      State::Main,
                      {{0x24, 0x06, 0x15, 0x06, 0x09, 0x34, 0x56}}});
 

@@ -16,9 +16,7 @@ TEST_P(HostileCartridge, ShowsWhatItReadsAndWritesOnlyWhenSaved)
     std::unique_ptr<Rig> rig = test_rig();
     ASSERT_TRUE(rig);
 
-    // An empty slot's title is whatever the open bus gives: the table holds
-    // it, the model does not guess it.
-    FrontEndModel model(c.cart.present ? std::optional<TitleBytes>(c.cart.title) : std::nullopt);
+    FrontEndModel model(title_read(c.cart));
     const long frames = 2 * (long)c.steps.size();
     // Each step: its keys held for one frame, then released for one.
     auto keys = [&c](long frame) { return frame % 2 == 0 ? c.steps[(size_t)frame / 2].keys : (uint16_t)0; };

@@ -181,18 +181,35 @@ long run_frames(long default_frames)
     return (long)env_number("KESTRIN_FRAMES", (uint64_t)default_frames);
 }
 
-RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
+const char *slot_name(chip_model::SlotKind slot)
+{
+    switch (slot) {
+    case chip_model::SlotKind::Clock:
+        return "a clock cartridge";
+    case chip_model::SlotKind::NoClock:
+        return "a cartridge without a clock";
+    case chip_model::SlotKind::Empty:
+        break;
+    }
+    return "an empty slot";
+}
+
+RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::SlotKind slot)
 {
     static const char *const TITLES[] = {"POKEMON EMER", "POKEMON RUBY", "POKEMON SAPP", "AB", ""};
     std::mt19937_64 setup(seed);
     CartSpec cart;
+    cart.slot = slot;
     cart.title = title_bytes(TITLES[setup() % (sizeof TITLES / sizeof TITLES[0])]);
+    // Without a clock: any halfword of code under the port with bit 1 clear,
+    // so that every reading is all zeros (an empty slot's is all ones).
+    cart.rom_at_port = (uint16_t)(setup() & ~2u);
     // A valid start time somewhere in the century.
     cart.datetime = chip_model::datetime_at((int64_t)(setup() % SECONDS_IN_CENTURY), (int)(setup() % 7));
     auto garbler = std::make_shared<Garbler>(seed ^ CHIP_STREAM);
     cart.filter = [garbler](uint8_t command, std::vector<uint8_t> &reply) { (*garbler)(command, reply); };
 
-    FrontEndModel model(cart.title);
+    FrontEndModel model(title_read(cart));
     KeyGenerator keys(seed);
     std::vector<uint16_t> held;  // per frame, as generated
     RandomRunReport report;
@@ -254,20 +271,21 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames)
     return report;
 }
 
-std::string summary(const char *rig_name, uint64_t seed, const RandomRunReport &r)
+std::string summary(const char *rig_name, uint64_t seed, chip_model::SlotKind slot, const RandomRunReport &r)
 {
     const FrontEndModel::Counts &c = r.counts;
     char buf[1024];
     std::snprintf(buf, sizeof buf,
-                  "random run on %s: %ld frames checked, seed %s, %.2f s (%.0f frames/s)\n"
-                  "  frames in the editor %ld; refreshes %ld (%ld with the power flag); editor loads %ld;\n"
+                  "random run on %s, %s: %ld frames checked, seed %s, %.2f s (%.0f frames/s)\n"
+                  "  frames in the editor %ld; refreshes %ld (%ld with the power flag, %ld from no clock);\n"
+                  "  editor loads %ld;\n"
                   "  saves %ld (%ld updated, %ld not, %ld switched to 24-hour mode); cancels %ld;\n"
-                  "  editor entries %ld, refused for the power flag %ld;\n"
+                  "  editor entries %ld, refused for the power flag or no clock %ld;\n"
                   "  field steps %ld; chip replies %ld, garbled: %ld status, %ld date-time;\n"
                   "  valid date-times at a wrap of some field %ld\n",
-                  rig_name, r.frames, hex64(seed).c_str(), r.seconds,
+                  rig_name, slot_name(slot), r.frames, hex64(seed).c_str(), r.seconds,
                   r.seconds > 0 ? (double)r.frames / r.seconds : 0.0, c.edit_frames, c.refreshes,
-                  c.power_screens, c.loads, c.saves, c.updated, c.not_updated, c.status_writes, c.cancels, c.entries, c.refused_entries, c.steps,
+                  c.power_screens, c.no_clock_screens, c.loads, c.saves, c.updated, c.not_updated, c.status_writes, c.cancels, c.entries, c.refused_entries, c.steps,
                   r.replies, r.garbled_status, r.garbled_datetime, r.edge_dates);
     std::string s = buf;
     if (r.worst_busy_frame >= 0) {

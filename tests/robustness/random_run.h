@@ -29,8 +29,12 @@ struct RandomRunReport {
 uint64_t run_seed();
 long run_frames(long default_frames);
 
-RandomRunReport random_run(Rig &rig, uint64_t seed, long frames);
+// On a cartridge with a clock (that answers garbage now and then), a
+// cartridge without one, or an empty slot.
+RandomRunReport random_run(Rig &rig, uint64_t seed, long frames,
+                           chip_model::SlotKind slot = chip_model::SlotKind::Clock);
+const char *slot_name(chip_model::SlotKind slot);
 
-std::string summary(const char *rig_name, uint64_t seed, const RandomRunReport &report);
+std::string summary(const char *rig_name, uint64_t seed, chip_model::SlotKind slot, const RandomRunReport &report);
 
 }  // namespace robustness

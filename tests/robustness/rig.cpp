@@ -10,4 +10,9 @@ std::array<uint8_t, 12> title_bytes(const std::string &text)
     return t;
 }
 
+std::array<uint8_t, 12> title_read(const CartSpec &cart)
+{
+    return cart.slot == chip_model::SlotKind::Empty ? title_bytes("P") : cart.title;
+}
+
 }  // namespace robustness

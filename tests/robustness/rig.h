@@ -20,7 +20,10 @@ namespace robustness {
 using namespace screens;
 
 struct CartSpec {
-    bool present = true;                // false: an empty slot, open bus
+    // A cartridge with the clock; one without (every read of the port gives
+    // the ROM's halfword there, rom_at_port); or an empty slot (open bus).
+    chip_model::SlotKind slot = chip_model::SlotKind::Clock;
+    uint16_t rom_at_port = 0;
     std::array<uint8_t, 12> title{};    // the header's title field
     chip_model::DateTime datetime{0x24, 0x06, 0x15, 0x06, 0x12, 0x34, 0x56};  // at power-on
     uint8_t status = chip_model::STATUS_24H;
@@ -49,6 +52,10 @@ public:
 };
 
 std::unique_ptr<Rig> make_host_rig();
+
+// The title the program reads from the slot: an empty slot's open bus gives
+// 'P' (0x50 at 0x080000A0) and then a 0 byte.
+std::array<uint8_t, 12> title_read(const CartSpec &cart);
 
 // Title bytes from text, padded with 0 bytes; text may hold any byte.
 std::array<uint8_t, 12> title_bytes(const std::string &text);

@@ -97,7 +97,7 @@ Accesses pins_opening()
 
 Accesses closing()
 {
-    return {};
+    return data_writes("1 1");
 }
 
 Accesses turn_to_receive()

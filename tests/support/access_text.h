@@ -40,7 +40,8 @@ Accesses opening();
 // rtc_get's opening (rtc_enable always runs just before it): chip select low
 // with the clock high, all pins driven, chip select low again, then high.
 Accesses pins_opening();
-// What ends every operation.
+// The closing of every operation: chip select low with the clock high,
+// written twice.
 Accesses closing();
 // The data line turned to an input before bytes are received.
 Accesses turn_to_receive();

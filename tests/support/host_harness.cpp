@@ -13,17 +13,6 @@ namespace host {
 
 namespace {
 
-enum : u32 {
-    CART_TITLE_ADDRESS = 0x080000A0,
-    GPIO_DATA_ADDRESS = 0x080000C4,
-};
-
-// Open bus on the cartridge: the halfword at an address reads address / 2.
-u16 open_bus(u32 address)
-{
-    return (u16)((address & ~1u) >> 1);
-}
-
 chip_model::GpioRegister port_register(Gpio reg)
 {
     switch (reg) {
@@ -40,9 +29,7 @@ chip_model::GpioRegister port_register(Gpio reg)
 // The slot: what is in it, and every access the program made to it.
 class Slot final : public CartBus {
 public:
-    bool present = false;
-    std::array<u8, 12> title{};
-    chip_model::CartGpioPort *port = nullptr;
+    chip_model::CartSlot cart;
     GpioReadHook read_hook;
     std::vector<GpioAccess> accesses;
     std::vector<int> title_indices;
@@ -50,19 +37,12 @@ public:
     void gpio_write(Gpio reg, u16 value) override
     {
         accesses.push_back({reg, true, value});
-        if (present && port)
-            port->write(port_register(reg), value);
+        cart.write(port_register(reg), value);
     }
 
     u16 gpio_read(Gpio reg) override
     {
-        u16 value;
-        if (!present)
-            value = open_bus(GPIO_DATA_ADDRESS + 2 * (u32)reg);
-        else if (port)
-            value = port->read(port_register(reg));
-        else
-            value = 0;  // a cartridge without GPIO: the ROM's bytes, 0 here
+        u16 value = cart.read(port_register(reg));
         if (read_hook)
             value = read_hook(reg, value);
         accesses.push_back({reg, false, value});
@@ -72,11 +52,7 @@ public:
     u8 title_read(int index) override
     {
         title_indices.push_back(index);
-        if (!present) {
-            const u32 address = CART_TITLE_ADDRESS + (u32)index;
-            return (u8)(open_bus(address) >> ((address & 1) * 8));
-        }
-        return title[(size_t)index];
+        return cart.title_byte(index);
     }
 };
 
@@ -124,16 +100,20 @@ char shown(int glyph)
 
 void insert_cartridge(const std::array<u8, 12> &title, chip_model::CartGpioPort *port)
 {
-    slot.present = true;
-    slot.title = title;
-    slot.port = port;
+    if (port)
+        slot.cart.insert_clock(title, port);
+    else
+        slot.cart.insert_without_clock(title);
+}
+
+void insert_cartridge_without_clock(const std::array<u8, 12> &title, u16 rom_at_data)
+{
+    slot.cart.insert_without_clock(title, {rom_at_data, 0, 0});
 }
 
 void remove_cartridge()
 {
-    slot.present = false;
-    slot.title = {};
-    slot.port = nullptr;
+    slot.cart.empty();
 }
 
 std::vector<GpioAccess> &gpio_log()

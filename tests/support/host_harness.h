@@ -32,8 +32,11 @@ struct GpioAccess {
 };
 
 // ---- the cartridge slot ----
-// A cartridge with this title and this GPIO port (null: no clock on it).
+// A cartridge with this title and this GPIO port (null: no clock on it,
+// the ROM holding 0 under the port).
 void insert_cartridge(const std::array<u8, 12> &title, chip_model::CartGpioPort *port);
+// A cartridge without a clock whose ROM holds this halfword at 0x080000C4.
+void insert_cartridge_without_clock(const std::array<u8, 12> &title, u16 rom_at_data);
 // An empty slot: reads are open bus, as on the console (the bus keeps the
 // address it was last given, so a halfword at A reads A / 2).
 void remove_cartridge();

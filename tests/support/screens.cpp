@@ -306,9 +306,30 @@ Screen power_warning_screen(const std::string &title, const Flags &flags)
     return with_title(rows, title);
 }
 
+Screen no_clock_screen(const std::string &title)
+{
+    std::vector<std::string> rows = info_frame({"", ""});
+    rows[INFO_NO_CLOCK] = " No clock answers.";
+    rows[INFO_NO_CLOCK_HINT_1] = " Push the cart in fully, or";
+    rows[INFO_NO_CLOCK_HINT_2] = " insert one with a clock.";
+    return with_title(rows, title);
+}
+
+bool no_clock_answered(uint8_t status, const std::array<uint8_t, 7> &bcd)
+{
+    if (status != 0x00 && status != 0xFF)
+        return false;
+    for (uint8_t b : bcd)
+        if (b != status)
+            return false;
+    return true;
+}
+
 bool is_info_screen(const Screen &s, const std::string &title, uint8_t status,
                     const std::array<uint8_t, 7> &bcd, std::string *problem)
 {
+    if (no_clock_answered(status, bcd))
+        return same_rows(s, no_clock_screen("   " + title), {}, problem);
     if (status & STATUS_POWER)
         return same_rows(s, power_warning_screen("   " + title, flags_of(status)), {}, problem);
     auto v = [&](int index) { return decoded_field(bcd, index, status); };
@@ -341,6 +362,8 @@ Screen not_updated_screen(const std::string &read_back)
 bool is_not_updated_screen(const Screen &s, uint8_t status, const std::array<uint8_t, 7> &bcd,
                            std::string *problem)
 {
+    if (no_clock_answered(status, bcd))
+        return same_rows(s, not_updated_screen("   No clock answers."), {}, problem);
     if (status & STATUS_POWER)
         return same_rows(s, not_updated_screen("   Power flag raised!"), {}, problem);
     auto v = [&](int index) { return decoded_field(bcd, index, status); };

@@ -56,6 +56,9 @@ constexpr int INFO_DATE_LABEL = 7, INFO_DATE = 8, INFO_TIME_LABEL = 9, INFO_TIME
 // With the power flag raised, the warning stands in place of the date and
 // time lines.
 constexpr int INFO_POWER_WARNING = 7, INFO_BATTERY_DEAD = 9;
+// When no clock answers, its message stands there instead, and neither the
+// flags nor the SELECT line show.
+constexpr int INFO_NO_CLOCK = 7, INFO_NO_CLOCK_HINT_1 = 9, INFO_NO_CLOCK_HINT_2 = 10;
 constexpr int INFO_FLAGS_1 = 11, INFO_FLAGS_2 = 12;
 constexpr int INFO_REFRESH_HINT = 15, INFO_EDIT_HINT = 17;
 
@@ -84,7 +87,6 @@ struct Flags {
 };
 inline const Flags FLAGS_24H{" Power: 0  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"};   // status 0x40
 inline const Flags FLAGS_NONE{" Power: 0  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 0"};  // status 0x00
-inline const Flags FLAGS_ALL{" Power: 1  12/24: 1  IntAE: 1", " IntME: 1  IntFE: 1"};   // status 0xFF
 Flags flags_of(uint8_t status);  // the bits, as the hardware documentation names them
 
 // The information screen with these rows as shown. `title` is the title's
@@ -95,24 +97,33 @@ Screen information_screen(const std::string &title, const std::string &date, con
                           const Flags &flags = FLAGS_24H);
 // The same with the power flag raised.
 Screen power_warning_screen(const std::string &title, const Flags &flags);
+// The same when no clock answers.
+Screen no_clock_screen(const std::string &title);
 
 // The editor with these value lines, the markers on this field.
 Screen editor_screen(const std::string &date, const std::string &time, int field);
 
 Screen clock_updated_screen();
 // A save that the clock did not keep, with the line that shows what it
-// reads back ("   31/12/2024  23:59:58" or "   Power flag raised!").
+// reads back ("   31/12/2024  23:59:58", "   Power flag raised!" or
+// "   No clock answers.").
 Screen not_updated_screen(const std::string &read_back);
 
 // ---- checks that hold whatever the clock answered ----
 
 constexpr uint8_t STATUS_POWER = 0x80;
 
+// Whether a reading (the status byte and the record) came from no clock at
+// all: every byte 0x00, or every byte 0xFF. No real chip sends either (it
+// never holds month 00; 0xFF is not BCD).
+bool no_clock_answered(uint8_t status, const std::array<uint8_t, 7> &bcd);
+
 // Whether the screen is the information screen for a title of printable
 // characters (up to its first 0 byte), the status byte and the clock-form
 // record: its fixed lines as they stand, the date and time lines read back
-// as numbers and compared with the record's values. Otherwise the first
-// difference goes to `problem`.
+// as numbers and compared with the record's values; for a reading from no
+// clock, the message that says so. Otherwise the first difference goes to
+// `problem`.
 bool is_info_screen(const Screen &screen, const std::string &title, uint8_t status,
                     const std::array<uint8_t, 7> &bcd, std::string *problem);
 // Whether the screen is the one of a save that the clock did not keep, with

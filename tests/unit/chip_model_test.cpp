@@ -298,10 +298,11 @@ TEST(ChipDateTime, WriteStopsTheCountUntilChipSelectFalls)
     wire.send("0010 0100  0100 1000  1000 1100  0110 0000  1001 0000  1001 1010  0001 1010");
     EXPECT_TRUE(chip.count_stopped());
     chip.advance(5000);
-    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58}))
-        << "stopped while chip select stays high";
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x00, 0x01, 0x01, 0x06, 0x00, 0x00, 0x00}))
+        << "the count stops where it stood; the record waits for chip select to fall";
     wire.end();
     EXPECT_FALSE(chip.count_stopped());
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58}));
     chip.advance(999);
     EXPECT_EQ(chip.datetime()[6], 0x58);
     chip.advance(1);
@@ -626,6 +627,40 @@ TEST(CartPort, BitThreeIsNeverThere)
     port.write(GpioRegister::Direction, 0xF);
     port.write(GpioRegister::Data, 0xF);
     EXPECT_EQ(port.read(GpioRegister::Data) & 0x8, 0);
+}
+
+// The slot at the port's and the title's addresses, for each thing that can
+// be in it: writes reach only a port that is there; without one a read
+// gives the ROM's halfword, whatever was written; an empty slot gives its
+// open bus, a halfword at A reading A / 2.
+TEST(CartSlot, WhatEachKindAnswers)
+{
+    ClockChipModel chip;
+    CartGpioPort port(&chip);
+    const CartSlot::Title title = {'P', 'O', 'K', 'E'};
+    CartSlot slot;
+    slot.insert_clock(title, &port);
+    slot.write(GpioRegister::Control, 1);
+    slot.write(GpioRegister::Data, 5);
+    EXPECT_EQ(1, port.control());
+    EXPECT_EQ(5, port.latch());
+    EXPECT_EQ(title[3], slot.title_byte(3));
+
+    slot.insert_without_clock(title, {0xE59F, 0x1234, 0x0002});
+    slot.write(GpioRegister::Data, 7);
+    EXPECT_EQ(5, port.latch()) << "no port: the write reaches nothing";
+    EXPECT_EQ(0xE59F, slot.read(GpioRegister::Data));
+    EXPECT_EQ(0x1234, slot.read(GpioRegister::Direction));
+    EXPECT_EQ(0x0002, slot.read(GpioRegister::Control));
+    EXPECT_EQ('P', slot.title_byte(0));
+
+    slot.empty();
+    EXPECT_EQ(0x0062, slot.read(GpioRegister::Data));
+    EXPECT_EQ(0x0063, slot.read(GpioRegister::Direction));
+    EXPECT_EQ(0x0064, slot.read(GpioRegister::Control));
+    const uint8_t open_bus_title[] = {0x50, 0x00, 0x51, 0x00, 0x52, 0x00};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(open_bus_title[i], slot.title_byte(i)) << "title byte " << i;
 }
 
 }  // namespace

@@ -9,11 +9,12 @@ class ClockReadTest : public HostTest {};
 
 // rtc_enable: the opening (control 1; chip select low with the clock high,
 // all pins driven, chip select low again and then high); the status-read
-// command, bit by bit; the data line an input; one byte in.
+// command, bit by bit; the data line an input; one byte in; the closing.
 const Accesses ENABLE = opening() + send_bits("0110 0011") + turn_to_receive() + receive_bytes(1) + closing();
 
 // rtc_get: the opening without the control write; the date-time-read
-// command; year..weekday; the direction written again; hour..second.
+// command; year..weekday; the direction written again; hour..second; the
+// closing.
 const Accesses GET = pins_opening() + send_bits("0110 0101") + turn_to_receive() + receive_bytes(4) +
                      turn_to_receive() + receive_bytes(3) + closing();
 
@@ -29,13 +30,13 @@ TEST_F(ClockReadTest, EnableMakesItsAccessesInOrder)
 {
     Cartridge cart;
     rtc_enable();
-    EXPECT_EQ(writes(host::gpio_log()), 86u);
+    EXPECT_EQ(writes(host::gpio_log()), 88u);
     EXPECT_EQ(host::gpio_log().size() - writes(host::gpio_log()), 8u);
     EXPECT_TRUE(same_accesses(describe(host::gpio_log()), ENABLE));
     EXPECT_EQ(cart.port.control(), 1);
     EXPECT_EQ(cart.port.direction(), RTC_DIR_RECEIVE);
-    EXPECT_EQ(cart.port.latch(), RTC_CS | RTC_SCK);
-    EXPECT_TRUE(cart.chip.in_transfer()) << "the transfer is left open";
+    EXPECT_EQ(cart.port.latch(), RTC_SCK);
+    EXPECT_FALSE(cart.chip.in_transfer()) << "the closing ends the transfer";
 }
 
 TEST_F(ClockReadTest, GetMakesItsAccessesInOrder)
@@ -45,12 +46,12 @@ TEST_F(ClockReadTest, GetMakesItsAccessesInOrder)
     host::gpio_log().clear();
     u8 data[7];
     rtc_get(data);
-    EXPECT_EQ(writes(host::gpio_log()), 374u);
+    EXPECT_EQ(writes(host::gpio_log()), 376u);
     EXPECT_EQ(host::gpio_log().size() - writes(host::gpio_log()), 56u);
     EXPECT_TRUE(same_accesses(describe(host::gpio_log()), GET));
     EXPECT_EQ(cart.port.direction(), RTC_DIR_RECEIVE);
-    EXPECT_EQ(cart.port.latch(), RTC_CS | RTC_SCK);
-    EXPECT_TRUE(cart.chip.in_transfer());
+    EXPECT_EQ(cart.port.latch(), RTC_SCK);
+    EXPECT_FALSE(cart.chip.in_transfer());
 }
 
 // The status byte lands in check_val whole; rtc_check answers bit 6 as 64/0.

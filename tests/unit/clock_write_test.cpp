@@ -28,7 +28,7 @@ TEST_F(ClockWriteTest, SetMakesItsAccessesInOrder)
     const Record data = {24, 12, 31, 6, 23, 59, 58};
     rtc_set(data.data());
     const auto &log = host::gpio_log();
-    EXPECT_EQ(log.size(), 261u);
+    EXPECT_EQ(log.size(), 263u);
     for (const host::GpioAccess &a : log)
         EXPECT_TRUE(a.write) << "rtc_set reads nothing";
     EXPECT_TRUE(same_accesses(describe(log), SET_EXAMPLE));
@@ -45,7 +45,7 @@ TEST_F(ClockWriteTest, SetLeavesItsInputTheStatusAndTheDirectionAlone)
     EXPECT_EQ(check_val, 0x5A);
     EXPECT_EQ(cart.port.direction(), RTC_DIR_SEND) << "GPIO_DIR stays 7 after the command";
     EXPECT_EQ(cart.port.control(), 1);
-    EXPECT_TRUE(cart.chip.in_transfer()) << "no closing step";
+    EXPECT_FALSE(cart.chip.in_transfer()) << "the closing ends the transfer";
 }
 
 // Every byte goes through (d / 10) * 16 + d % 10, kept to eight bits: valid
@@ -107,21 +107,21 @@ TEST_F(ClockWriteTest, SetRightAfterPowerOnIsTaken)
     EXPECT_EQ(cart.datetime_writes()[0], (std::vector<u8>{0x24, 0x12, 0x31, 0x06, 0x23, 0x59, 0x58}));
 }
 
-// rtc_set_status: the opening, command 0x62, one data byte: 69 writes, no
-// read, and the transfer left open with all pins driven.
+// rtc_set_status: the opening, command 0x62, one data byte, the closing: 71
+// writes, no read, and the transfer ended with all pins driven.
 TEST_F(ClockWriteTest, SetStatusMakesItsAccessesInOrder)
 {
     Cartridge cart("POKEMON RUBY", Port::Cold);
     cart.chip.set_status(0x02);
     rtc_set_status(0x4A);
     const auto &log = host::gpio_log();
-    EXPECT_EQ(log.size(), 69u);
+    EXPECT_EQ(log.size(), 71u);
     for (const host::GpioAccess &a : log)
         EXPECT_TRUE(a.write) << "rtc_set_status reads nothing";
     EXPECT_TRUE(
         same_accesses(describe(log), opening() + send_bits("0110 0010") + send_bits("0101 0010") + closing()));
     EXPECT_EQ(cart.port.direction(), RTC_DIR_SEND);
-    EXPECT_TRUE(cart.chip.in_transfer());
+    EXPECT_FALSE(cart.chip.in_transfer());
     EXPECT_EQ(cart.chip.status(), 0x4A) << "taken on a cold port";
 }
 

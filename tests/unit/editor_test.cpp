@@ -532,15 +532,18 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
 }
 
 // START saves in one frame: a fresh status read; a switch to 24-hour mode
-// only when the clock is in 12-hour mode (its interrupt bits kept); the
-// write of the record on the screen, BCD in the clock's order; the read-back.
+// only when the clock is in 12-hour mode, with exactly the games' status
+// 0x40 (no interrupt bit kept); the write of the record on the screen, BCD
+// in the clock's order; the read-back.
 TEST_F(EditorSessionTest, SaveFrameMakesExactlyTheseAccesses)
 {
     struct Case {
         u8 status;                     // the chip's before the save
         std::optional<u8> status_sent;  // by the switch to 24-hour mode
+        u8 after;                      // the chip's after it
     };
-    const Case cases[] = {{0x40, std::nullopt}, {0x6A, std::nullopt}, {0x00, 0x40}, {0x2A, 0x6A}, {0x08, 0x48}};
+    const Case cases[] = {{0x40, std::nullopt, 0x40}, {0x6A, std::nullopt, 0x6A}, {0x00, 0x40, 0x40},
+                          {0x2A, 0x40, 0x40},         {0x08, 0x40, 0x40},         {0x02, 0x40, 0x40}};
     for (const Case &c : cases) {
         Cartridge cart;
         cart.chip.set_status(c.status);
@@ -557,8 +560,8 @@ TEST_F(EditorSessionTest, SaveFrameMakesExactlyTheseAccesses)
         EXPECT_TRUE(same_accesses(describe(save.gpio), save_accesses(shown, c.status_sent)))
             << "status " << (int)c.status;
         EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
-        EXPECT_EQ(cart.chip.status(), c.status | 0x40) << "status " << (int)c.status;
-        EXPECT_EQ(check_val, c.status | 0x40) << "the read-back's status";
+        EXPECT_EQ(cart.chip.status(), c.after) << "status " << (int)c.status;
+        EXPECT_EQ(check_val, c.after) << "the read-back's status";
         EXPECT_EQ(line(save.screen, RESULT), " Clock updated.") << "status " << (int)c.status;
     }
 }
@@ -583,7 +586,7 @@ TEST_F(EditorSessionTest, SaveResultIsWhatTheClockReadsBack)
         {"the chip stays in 12-hour mode", 0x00, DateTime{0x24, 0x12, 0x30, 0x02, 0x91, 0x59, 0x58}, true,
          " Clock NOT updated.", "   30/12/2024  23:59:58"},
         {"the power flag reads back", 0xC0, {}, true, " Clock NOT updated.", "   Power flag raised!"},
-        {"no cartridge", {}, {}, false, " Clock NOT updated.", "   Power flag raised!"},
+        {"no cartridge", {}, {}, false, " Clock NOT updated.", "   No clock answers."},
     };
     for (const Case &c : cases) {
         std::optional<Cartridge> cart;
@@ -650,7 +653,7 @@ TEST_F(EditorSessionTest, TwelveHourClockIsEditedAndSavedAsTwentyFourHour)
     program.tap(KEY_START);
     EXPECT_EQ(line(program.screen(), RESULT), " Clock updated.");
     EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
-    EXPECT_EQ(cart.chip.status(), 0x48) << "24-hour mode, IntME kept";
+    EXPECT_EQ(cart.chip.status(), 0x40) << "24-hour mode and nothing else, as the games leave it";
     const Screen after = program.tap(KEY_START).screen;
     EXPECT_EQ(line(after, INFO_TIME), "   21:30:15");
     EXPECT_EQ(line(after, INFO_FLAGS_1), " Power: 0  12/24: 1  IntAE: 0");
@@ -674,7 +677,7 @@ TEST_F(EditorSessionTest, CartridgeSwappedBeforeTheSaveGetsTheWrite)
     EXPECT_EQ(line(program.screen(), RESULT), " Clock updated.");
     ASSERT_EQ(second.datetime_writes().size(), 1u);
     EXPECT_EQ(second.datetime_writes()[0], (std::vector<u8>{0x24, 0x05, 0x17, 0x05, 0x10, 0x30, 0x15}));
-    EXPECT_EQ(second.chip.status(), 0x42);
+    EXPECT_EQ(second.chip.status(), 0x40);
 }
 
 // With the project's chip (no filtered answers) the next START shows what

@@ -43,8 +43,8 @@ TEST_F(ScreensTest, InformationScreenDecodesTheRecord)
     cart.answer_status(0x40);
     cart.answer_datetime(EXAMPLE);
     Program program;
-    EXPECT_EQ(text(information_screen("   POKEMON EMER", "   05/07/2023  wkday:  3", "   12:59:08", FLAGS_24H)),
-              text(program.frame(KEY_START).screen));
+    const Screen expected = information_screen("   POKEMON EMER", "   05/07/2023  wkday:  3", "   12:59:08");
+    EXPECT_EQ(text(expected), text(program.frame(KEY_START).screen));
 }
 
 // Day and hour lose bits 7-6 only; the other bytes count whole, and nibbles
@@ -150,8 +150,8 @@ TEST_F(ScreensTest, TitleWithALineFeed)
     cart.answer_status(0x40);
     cart.answer_datetime(EXAMPLE);
     Program program;
-    EXPECT_EQ(text(information_screen("   POKE\nMON EME", "   05/07/2023  wkday:  3", "   12:59:08", FLAGS_24H)),
-              text(program.frame(KEY_START).screen));
+    const Screen expected = information_screen("   POKE\nMON EME", "   05/07/2023  wkday:  3", "   12:59:08");
+    EXPECT_EQ(text(expected), text(program.frame(KEY_START).screen));
 }
 
 // A 0 byte ends the title; every other byte stands as what it is.
@@ -186,11 +186,85 @@ TEST_F(ScreensTest, TitleBytes)
 }
 
 // An empty slot: the title is the open bus (the halfword at 0x080000A0 reads
-// 0x0050, 'P' then a 0), and the data line reads high, so every flag is set.
+// 0x0050, 'P' then a 0), and the data line reads high at every sample: a
+// status and a record all 0xFF, from no clock. No flags, no SELECT line.
 TEST_F(ScreensTest, EmptySlot)
 {
     Program program;
-    EXPECT_EQ(text(power_warning_screen("   P", FLAGS_ALL)), text(program.frame(KEY_START).screen));
+    EXPECT_EQ(text(no_clock_screen("   P")), text(program.frame(KEY_START).screen));
+}
+
+// The rule for "no clock answers": the status byte and all seven record
+// bytes 0x00, or all 0xFF. A real chip sends neither (it never holds month
+// 00; 0xFF is not BCD), while near misses are clocks and are shown as such.
+TEST_F(ScreensTest, NoClockAnswersOnlyWhenEveryByteIsTheSame00OrFF)
+{
+    using chip_model::DateTime;
+    struct Case {
+        const char *what;
+        u8 status;
+        DateTime record;
+        const char *message;  // under the title: no clock, the power warning or the date
+    };
+    const Case cases[] = {
+        {"all 0x00", 0x00, {0, 0, 0, 0, 0, 0, 0}, " No clock answers."},
+        {"all 0xFF", 0xFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, " No clock answers."},
+        // A clock in 12-hour mode at midnight, 2000-01-01.
+        {"status 0x00, a valid record", 0x00, {0x00, 0x01, 0x01, 0x06, 0x00, 0x00, 0x00}, " Current date is:"},
+        {"status 0x00, a record of 0x00 but the second", 0x00, {0, 0, 0, 0, 0, 0, 0x01}, " Current date is:"},
+        {"status 0x40, a record of 0x00", 0x40, {0, 0, 0, 0, 0, 0, 0}, " Current date is:"},
+        {"status 0xFF, a record of 0xFF but the year", 0xFF, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         " Power flag raised!"},
+        {"status 0x7F, a record of 0xFF", 0x7F, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, " Current date is:"},
+        {"status 0x00, a record of 0xFF", 0x00, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, " Current date is:"},
+    };
+    for (const Case &c : cases) {
+        Cartridge cart;
+        cart.answer_status(c.status);
+        cart.answer_datetime(c.record);
+        Program program;
+        const Screen s = program.frame(KEY_START).screen;
+        const std::string message = c.message;
+        const bool none = message == " No clock answers.";
+        const int row = none                               ? INFO_NO_CLOCK
+                        : message == " Power flag raised!" ? INFO_POWER_WARNING
+                                                           : INFO_DATE_LABEL;
+        EXPECT_EQ(line(s, row), message) << c.what;
+        EXPECT_EQ(line(s, INFO_FLAGS_1).rfind(" Power: ", 0) == 0, !none) << c.what << ": status flags";
+        // SELECT opens the editor only when a clock answered (and its power
+        // flag is clear).
+        program.frame(KEY_SELECT);
+        const bool editor = line(program.frame().screen, ROW_HEADING) == " Edit Real-Time Clock";
+        EXPECT_EQ(editor, !none && !(c.status & 0x80)) << c.what;
+    }
+}
+
+// A cartridge without a clock answers every sample with bit 1 of the ROM's
+// halfword under the port: all 0x00 or all 0xFF, no clock either way.
+TEST_F(ScreensTest, CartridgeWithoutAClock)
+{
+    for (u16 rom : {0x0000, 0x0002, 0xE59F, 0x1FFD}) {
+        host::insert_cartridge_without_clock(title_bytes("P"), rom);
+        Program program;
+        EXPECT_EQ(text(no_clock_screen("   P")), text(program.frame(KEY_START).screen))
+            << "ROM halfword 0x" << std::hex << rom;
+    }
+}
+
+// "No clock answers" belongs to the last reading: a cartridge with a clock
+// pushed in afterwards clears it with the next refresh, and SELECT works
+// again.
+TEST_F(ScreensTest, NoClockIsForgottenByTheNextReading)
+{
+    Program program;
+    program.frame(KEY_START);
+    program.tap(KEY_SELECT);
+    EXPECT_EQ(line(program.screen(), INFO_NO_CLOCK), " No clock answers.") << "SELECT refused";
+    Cartridge cart;
+    cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+    EXPECT_EQ(line(program.tap(KEY_START).screen, INFO_DATE_LABEL), " Current date is:");
+    program.frame(KEY_SELECT);
+    EXPECT_EQ(line(program.frame().screen, ROW_HEADING), " Edit Real-Time Clock");
 }
 
 TEST_F(ScreensTest, EditScreen)
@@ -269,10 +343,22 @@ TEST_F(ScreensTest, ClockNotUpdatedShowsTheReadBack)
 
 TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
 {
-    Program program;  // an empty slot: every bit reads 1
+    Cartridge cart;
+    Program program;
     program.frame(KEY_SELECT);
     program.frame();
+    cart.answer_status(0xC0);
     EXPECT_EQ(text(not_updated_screen("   Power flag raised!")), text(program.frame(KEY_START).screen));
+}
+
+// SELECT before any reading opens the editor, even on an empty slot; the
+// save's read-back is from no clock.
+TEST_F(ScreensTest, ClockNotUpdatedWhenNoClockAnswers)
+{
+    Program program;
+    program.frame(KEY_SELECT);
+    program.frame();
+    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(program.frame(KEY_START).screen));
 }
 
 // Cancel clears the screen and prints the start screen again, footer and all.

@@ -82,6 +82,7 @@ void ClockChipModel::power_on_after_battery_change()
     status_ = STATUS_BATTERY_CHANGED;
     set_datetime(DateTime{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00});
     stopped_ = false;
+    written_.reset();
 }
 
 void ClockChipModel::set_time_source(TimeSource source)
@@ -133,6 +134,7 @@ void ClockChipModel::set_count(const Count &count)
     set_at_ms_ = count.at_ms;
     bad_second_ = -1;  // a count always names a valid second
     stopped_ = false;
+    written_.reset();
 }
 
 DateTime ClockChipModel::datetime() const
@@ -246,11 +248,28 @@ void ClockChipModel::end_transfer()
     active_ = false;
     driving_ = false;
     if (stopped_) {
-        // The divider starts again from its reset: the next second is a
-        // whole second away.
+        // The record written moves into the counter, and the divider starts
+        // again from its reset: the next second is a whole second away.
         stopped_ = false;
+        if (written_)
+            set_datetime(*written_);
+        written_.reset();
         set_at_ms_ = now_ms();
     }
+}
+
+void ClockChipModel::write_received(const DateTime &bcd)
+{
+    if (!stopped_) {
+        const int64_t elapsed = elapsed_ms();
+        const Count c = count();
+        set_seconds_ = c.seconds;
+        set_weekday_ = c.weekday;
+        if (elapsed >= 1000)
+            bad_second_ = -1;  // carried since it was written
+        stopped_ = true;
+    }
+    written_ = bcd;
 }
 
 Transfer *ClockChipModel::current()
@@ -370,8 +389,7 @@ void ClockChipModel::byte_received(uint8_t byte)
             DateTime d;
             for (size_t i = 0; i < 7; ++i)
                 d[i] = t.received[i];
-            set_datetime(d);
-            stopped_ = true;
+            write_received(d);
         }
         break;
     case CMD_TIME_WRITE:
@@ -380,8 +398,7 @@ void ClockChipModel::byte_received(uint8_t byte)
             d[4] = t.received[0];
             d[5] = t.received[1];
             d[6] = t.received[2];
-            set_datetime(d);
-            stopped_ = true;
+            write_received(d);
         }
         break;
     default:
@@ -439,6 +456,64 @@ uint16_t CartGpioPort::read(GpioRegister reg) const
         return control_;
     }
     return 0;
+}
+
+// ---- the slot ----
+
+uint16_t open_bus_halfword(uint32_t address)
+{
+    // The bus keeps the address it was last given: its halfword address.
+    return (uint16_t)((address & ~1u) >> 1);
+}
+
+void CartSlot::insert_clock(const Title &title, CartGpioPort *port)
+{
+    kind_ = SlotKind::Clock;
+    title_ = title;
+    port_ = port;
+}
+
+void CartSlot::insert_without_clock(const Title &title, const RomAtPort &rom)
+{
+    kind_ = SlotKind::NoClock;
+    title_ = title;
+    port_ = nullptr;
+    rom_ = rom;
+}
+
+void CartSlot::empty()
+{
+    kind_ = SlotKind::Empty;
+    title_ = {};
+    port_ = nullptr;
+}
+
+void CartSlot::write(GpioRegister reg, uint16_t value)
+{
+    if (kind_ == SlotKind::Clock && port_)
+        port_->write(reg, value);
+    // Without the port a write reaches nothing.
+}
+
+uint16_t CartSlot::read(GpioRegister reg) const
+{
+    switch (kind_) {
+    case SlotKind::Clock:
+        return port_ ? port_->read(reg) : 0;
+    case SlotKind::NoClock:
+        return rom_[(size_t)reg];
+    case SlotKind::Empty:
+        break;
+    }
+    return open_bus_halfword(CART_PORT_ADDRESS + 2 * (uint32_t)reg);
+}
+
+uint8_t CartSlot::title_byte(int index) const
+{
+    if (kind_ != SlotKind::Empty)
+        return title_[(size_t)index];
+    const uint32_t address = CART_TITLE_ADDRESS + (uint32_t)index;
+    return (uint8_t)(open_bus_halfword(address) >> ((address & 1) * 8));
 }
 
 }  // namespace chip_model

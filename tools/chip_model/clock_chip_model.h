@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace chip_model {
@@ -88,14 +89,17 @@ public:
     DateTime datetime() const;
     // Sets the clock as a date-time write would (invalid values corrected,
     // the test-mode flag taken from bit 7 of the second), running from now.
-    // A write over the wire also stops the count until chip select next goes
-    // low; this call does not.
+    // A write over the wire, by the sibling S-3510's datasheet, stops the
+    // count where it stands; the record written reaches the counter, and
+    // counting restarts from the divider's reset, only when chip select next
+    // falls. This call does neither.
     void set_datetime(const DateTime &bcd);
     // Whether the last date-time or time write set the test-mode flag. The
     // model only keeps and reports it: what the chip does in test mode beyond
     // that is not documented, so the count runs on as in normal mode.
     bool test_mode() const { return test_mode_; }
-    // Whether a date-time or time write has stopped the count.
+    // Whether a date-time or time write has stopped the count (until chip
+    // select falls).
     bool count_stopped() const { return stopped_; }
     // Seconds since 2000-01-01 00:00:00 of the current time, and its weekday.
     int64_t seconds_since_2000() const;
@@ -130,6 +134,8 @@ private:
     void on_falling_edge();
     void command_complete();
     void byte_received(uint8_t byte);
+    // A date-time or time write: the count stops where it stands.
+    void write_received(const DateTime &bcd);
     int64_t now_ms() const;
     // Time-source milliseconds the count has run since it was set (0 while
     // a write keeps it stopped).
@@ -158,6 +164,7 @@ private:
     int bad_second_ = -1;  // an invalid second written, shown until the next carry
     bool test_mode_ = false;  // bit 7 of the second, as last written
     bool stopped_ = false;  // by a write, until chip select falls
+    std::optional<DateTime> written_;  // reaches the counter when chip select falls
     int64_t manual_ms_ = 0;
     TimeSource time_source_;
     ReplyFilter filter_;
@@ -202,6 +209,44 @@ private:
     uint8_t latch_ = 0;
     uint8_t direction_ = 0;
     uint8_t control_ = 0;
+};
+
+// The cartridge slot as the program's bus sees it at the header's title and
+// at the port's three registers:
+// - a cartridge with the port and its clock;
+// - a cartridge without them: a read gives the ROM's own halfword at that
+//   address, whatever was written, so every bit sampled is the same;
+// - an empty slot: open bus, where a halfword load at address A gives A / 2
+//   (the data register reads 0x0062, bit 1 set; the title bytes read
+//   50 00 51 00 ...). A loose contact can give either of the last two.
+enum class SlotKind : uint8_t { Clock, NoClock, Empty };
+
+constexpr uint32_t CART_TITLE_ADDRESS = 0x080000A0;
+constexpr uint32_t CART_PORT_ADDRESS = 0x080000C4;  // data; then direction, control
+uint16_t open_bus_halfword(uint32_t address);
+
+class CartSlot {
+public:
+    using Title = std::array<uint8_t, 12>;
+    // The ROM's halfwords at the port's three addresses, for a cartridge
+    // without a clock.
+    using RomAtPort = std::array<uint16_t, 3>;
+
+    void insert_clock(const Title &title, CartGpioPort *port);
+    void insert_without_clock(const Title &title, const RomAtPort &rom = {});
+    void empty();
+
+    SlotKind kind() const { return kind_; }
+    CartGpioPort *port() const { return kind_ == SlotKind::Clock ? port_ : nullptr; }
+    void write(GpioRegister reg, uint16_t value);
+    uint16_t read(GpioRegister reg) const;
+    uint8_t title_byte(int index) const;
+
+private:
+    SlotKind kind_ = SlotKind::Empty;
+    Title title_{};
+    CartGpioPort *port_ = nullptr;
+    RomAtPort rom_{};
 };
 
 }  // namespace chip_model

@@ -22,14 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "clock_phases.h"
 #include "emu_session.h"
 
 namespace {
 
 constexpr uint16_t KEY_SELECT = 1 << 2, KEY_START = 1 << 3, KEY_RIGHT = 1 << 4, KEY_UP = 1 << 6;
-// The cartridge bus at the power-on wait states, which the program keeps: a
-// 16-bit access takes 5 cycles (1 + 4 wait states).
+// The cartridge bus at the power-on wait states, which start-up sets
+// whatever the loader left: a 16-bit access takes 5 cycles (1 + 4 wait
+// states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
+constexpr uint32_t WAITCNT_ADDRESS = 0x04000204;
+constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
 // No frame's work may take more than a quarter of the vertical blank.
 constexpr uint64_t FRAME_WORK_LIMIT = emu::VBLANK_CYCLES / 4;  // 20,944
 constexpr uint64_t BIOS_END = 0x4000;
@@ -155,8 +159,8 @@ struct Row {
 class Bench {
 public:
     Bench(const std::string &image, const std::string &font, const emu::Cartridge &cart,
-          const std::vector<Symbol> *symbols)
-        : session_(image, cart, font), symbols_(symbols)
+          const std::vector<Symbol> *symbols, const std::vector<emu::BusWrite> &before_start = {})
+        : session_(image, cart, font, before_start), symbols_(symbols)
     {
     }
 
@@ -311,6 +315,26 @@ const char *command_name(uint8_t command)
     }
 }
 
+// The frames of a refresh, an editor load, a step and a save, with the
+// loader's WAITCNT in force when the image starts; the clock in 12-hour
+// mode, so that the save writes the status too.
+std::vector<Row> after_a_fast_loader(const std::string &image, const std::string &font, emu::Cartridge cart)
+{
+    cart.status = 0;
+    Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, LOADER_WAITCNT}});
+    std::vector<Row> rows;
+    b.start_up("", NO_TARGET, false);
+    b.release();
+    rows.push_back(b.frame("refresh", KEY_START));
+    b.release();
+    rows.push_back(b.frame("main state SELECT", KEY_SELECT));
+    rows.push_back(b.frame("editor load", 0));
+    rows.push_back(b.frame("editor redraw and UP", KEY_UP));
+    b.release();
+    rows.push_back(b.frame("save (status read and write, write, read-back)", KEY_START));
+    return rows;
+}
+
 // Typical gaps on the bus: between the clock-low writes of one bit cell, and
 // from a clock-high write to the read that samples it.
 void bus_gaps(const std::vector<emu::BusAccess> &a, uint64_t &write_gap, uint64_t &read_gap)
@@ -447,6 +471,37 @@ void print_transfers(const std::vector<Row> &rows)
     }
 }
 
+// The shortest clock-low and clock-high phase inside the transfers of these
+// frames, and the shortest time around a chip-select edge, measured on the bus.
+void print_phases(const char *heading, const std::vector<Row> &rows)
+{
+    std::optional<emu::ClockPhase> low, high, select, deselect;
+    auto keep = [](std::optional<emu::ClockPhase> &shortest, const std::optional<emu::ClockPhase> &p) {
+        if (p && (!shortest || p->cycles < shortest->cycles))
+            shortest = p;
+    };
+    for (const Row &r : rows) {
+        const emu::ClockPhases p = emu::clock_phases(r.accesses);
+        keep(low, p.shortest_low);
+        keep(high, p.shortest_high);
+        keep(select, p.shortest_select);
+        keep(deselect, p.shortest_deselect);
+    }
+    auto shown = [](const std::optional<emu::ClockPhase> &p) {
+        char text[48];
+        if (p)
+            std::snprintf(text, sizeof text, "%llu cycles (%.2f us)", (unsigned long long)p->cycles,
+                          1e6 * (double)p->cycles / emu::CYCLES_PER_SECOND);
+        else
+            std::snprintf(text, sizeof text, "none");
+        return std::string(text);
+    };
+    std::printf("%s: shortest clock-low phase %s, shortest clock-high phase %s\n", heading, shown(low).c_str(),
+                shown(high).c_str());
+    std::printf("    chip select rising to the first clock edge %s, the last clock edge to chip select falling %s\n",
+                shown(select).c_str(), shown(deselect).c_str());
+}
+
 void print_profile(const Row &r)
 {
     uint64_t traced = 0;
@@ -501,10 +556,11 @@ int main(int argc, char **argv)
     try {
         const std::vector<Row> rows = tour(image, font, cart, want_profile ? &symbols : nullptr);
         const std::vector<Row> hostile = hostile_frames(image, font, cart);
+        const std::vector<Row> fast_loader = after_a_fast_loader(image, font, cart);
 
         std::printf("Kestrin frame budget in console cycles (2^24 Hz CPU), measured on mGBA 0.10.1: the\n"
                     "emulator's count, with each GPIO port access charged the cartridge bus's wait states\n"
-                    "(at WAITCNT 0, as the program leaves it: 5 cycles a 16-bit access)\n\n");
+                    "(at WAITCNT 0, as start-up sets it: 5 cycles a 16-bit access)\n\n");
         std::ifstream img(image, std::ios::binary | std::ios::ate);
         const uint64_t size = (uint64_t)img.tellg();
         std::printf("image %s: %s bytes (%.1f KiB, %.1f%% of the 256 KiB multiboot limit)\n\n", image.c_str(),
@@ -512,10 +568,20 @@ int main(int argc, char **argv)
         print_rows("frame", rows);
         std::printf("\n");
         print_rows("frame of a hostile cartridge", hostile);
+        std::printf("\n");
+        print_rows("frame, 12-hour clock, WAITCNT 0x4317 at entry", fast_loader);
         std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(emu::VBLANK_CYCLES).c_str(),
                     thousands(emu::CYCLES_PER_FRAME).c_str());
         print_goals(rows, hostile);
         print_transfers(rows);
+        print_transfers({fast_loader.back()});
+        std::printf("\nclock phases inside the transfers, from the write that makes an edge to the write that "
+                    "ends it:\n");
+        print_phases("  the tour's frames", rows);
+        char heading[96];
+        std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X at entry",
+                      LOADER_WAITCNT);
+        print_phases(heading, fast_loader);
 
         if (want_profile) {
             std::printf("\nWhere the cycles go (the same frames, instruction by instruction, by function of %s):\n",

@@ -47,9 +47,13 @@ std::vector<uint8_t> read_file(const std::string &path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<uint8_t> make_rom(const std::array<uint8_t, 12> &title)
+constexpr size_t PORT_DATA_OFFSET = 0xC4;
+
+std::vector<uint8_t> make_rom(const std::array<uint8_t, 12> &title, uint16_t at_port)
 {
     std::vector<uint8_t> rom(ROM_SIZE, 0);
+    rom[PORT_DATA_OFFSET] = (uint8_t)at_port;
+    rom[PORT_DATA_OFFSET + 1] = (uint8_t)(at_port >> 8);
     for (int i = 0; i < 4; ++i)
         rom[HEADER_ENTRY + i] = (uint8_t)(ARM_BRANCH_TO_SELF >> (8 * i));
     std::copy(title.begin(), title.end(), rom.begin() + HEADER_TITLE);
@@ -339,7 +343,7 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
     setup.image = s.image.data();
     setup.image_size = s.image.size();
     if (cart.present) {
-        s.rom = make_rom(cart.title);
+        s.rom = make_rom(cart.title, cart.rom_at_port);
         setup.rom = s.rom.data();
         setup.rom_size = s.rom.size();
     }
@@ -661,9 +665,11 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
     int command_bits = 0;
     uint8_t shift = 0;
     int bits = 0;
-    // Accesses between two transfers' bit cells (control and direction
-    // writes, the chip-select drop) belong to the opening of the next one.
+    // Accesses between two transfers (control and direction writes, the
+    // chip-select drop) belong to the opening of the next one, but for the
+    // closing of the one before.
     size_t unclaimed = 0;
+    bool closing = false;  // the last write closed a transfer
 
     auto take_bit = [&](BusTransfer &t, int bit, size_t i) {
         t.last_access = i;
@@ -678,11 +684,20 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
 
     for (size_t i = 0; i < accesses.size(); ++i) {
         const BusAccess &a = accesses[i];
-        if (a.width != 16 || (a.address & ~1u) != GPIO_DATA_ADDRESS)
+        if (a.width != 16 || (a.address & ~1u) != GPIO_DATA_ADDRESS) {
+            closing = false;
             continue;
+        }
         if (a.write) {
             const uint8_t was = latch;
             latch = (uint8_t)(a.value & 0xF);
+            if (closing && latch == was) {
+                transfers.back().last_access = i;
+                unclaimed = i + 1;
+                closing = false;
+                continue;
+            }
+            closing = false;
             if (!(was & PIN_CS) && (was & PIN_SCK) && (latch & PIN_CS) && (latch & PIN_SCK)) {
                 transfers.emplace_back();
                 transfers.back().first_access = unclaimed;
@@ -694,8 +709,13 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
                 bits = 0;
                 continue;
             }
-            if (!(latch & PIN_CS))
+            if (open && !(latch & PIN_CS)) {
                 open = false;
+                closing = true;
+                transfers.back().last_access = i;
+                unclaimed = i + 1;
+                continue;
+            }
             const bool rising = !(was & PIN_SCK) && (latch & PIN_SCK);
             if (!open || !rising)
                 continue;
@@ -709,8 +729,10 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
             } else if (!(t.command & 1)) {
                 take_bit(t, bit, i);
             }
-        } else if (open && command_bits == 8 && (transfers.back().command & 1)) {
-            take_bit(transfers.back(), (a.value >> 1) & 1, i);
+        } else {
+            closing = false;
+            if (open && command_bits == 8 && (transfers.back().command & 1))
+                take_bit(transfers.back(), (a.value >> 1) & 1, i);
         }
     }
     return transfers;

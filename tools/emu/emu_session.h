@@ -63,6 +63,9 @@ struct Cartridge {                    // the virtual game cartridge in the slot
     // (Otherwise the chip takes `datetime` as a write would, corrected.)
     bool datetime_as_read = false;
     uint8_t status = 0x40;            // status register (0xC0: power flag set)
+    // The ROM's halfword at 0x080000C4. With no clock (Chip::None) every
+    // read of the port's data register gives it, whatever was written.
+    uint16_t rom_at_port = 0;
     // mGBA's port mode in which a data write drives every pin, whatever the
     // direction register says (mGBA's clock only).
     bool vba_bug_compat = false;
@@ -208,7 +211,10 @@ chip_model::DateTime parse_datetime(const std::string &text);
 // clock-high write) and the data bytes (LSB first: sent at clock-high writes
 // of a write command, received at the reads of a read command). This is the
 // program's side of the wire, the values it wrote to the data register; the
-// chip sees only the pins that the direction register makes outputs.
+// chip sees only the pins that the direction register makes outputs. A
+// transfer's accesses run from its opening to its closing: the write that
+// drops chip select, and the same write once more right after it (the
+// games' closing writes it twice).
 struct BusTransfer {
     uint8_t command = 0;
     std::vector<uint8_t> data;

@@ -30,6 +30,12 @@ const char USAGE[] =
     "  --status HEX          status register (default 40)\n"
     "  --power-fail          set the power flag (bit 7) in the status register\n"
     "  --vba-bug-compat      mGBA's port mode in which data writes drive every pin (mgba chip)\n"
+    "  --rom-at-port HEX     the ROM's halfword at 0x080000C4, which every read of the port\n"
+    "                        gives on a cartridge without a clock (--chip none; default 0)\n"
+    "\n"
+    "The console:\n"
+    "  --waitcnt HEX         start the image with this WAITCNT in force, as a loader may\n"
+    "                        leave it (flash-cart menus often leave 4317; default: 0)\n"
     "\n"
     "The run:\n"
     "  --keys SCRIPT         keys held, e.g. 'START@10,SELECT@20+3,UP+RIGHT@30'\n"
@@ -78,6 +84,7 @@ constexpr int DEMO_GAP = 30;  // frames between steps, about half a second
 }
 
 constexpr int EXIT_CANNOT_RUN = 1;
+constexpr uint32_t WAITCNT_ADDRESS = 0x04000204;
 
 // A file or directory the run cannot use: one line.
 [[noreturn]] void fail_run(const std::string &message)
@@ -150,6 +157,7 @@ int main(int argc, char **argv)
     long frames = -1;
     bool demo = false, text = false, bus_log = false, busy = false, power_fail = false;
     int status = -1;
+    std::vector<emu::BusWrite> before_start;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -198,6 +206,15 @@ int main(int argc, char **argv)
             power_fail = true;
         } else if (a == "--vba-bug-compat") {
             cart.vba_bug_compat = true;
+        } else if (a == "--rom-at-port" || a == "--waitcnt") {
+            const std::string v = value();
+            if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                fail(a + " takes a hex halfword");
+            const uint16_t halfword = (uint16_t)std::stoi(v, nullptr, 16);
+            if (a == "--waitcnt")
+                before_start.push_back(emu::BusWrite{WAITCNT_ADDRESS, halfword});
+            else
+                cart.rom_at_port = halfword;
         } else if (a == "--keys") {
             keys_text = value();
         } else if (a == "--frames") {
@@ -267,7 +284,7 @@ int main(int argc, char **argv)
     }
 
     try {
-        emu::Session session(image, cart, font);
+        emu::Session session(image, cart, font, before_start);
         std::array<std::string, emu::TEXT_ROWS> shown{};
         size_t next_caption = 0;
         for (long f = 0; f < frames; ++f) {

@@ -124,8 +124,10 @@ std::string usage_text()
            "  --dead-battery       the clock as after a battery change: status 0x82\n"
            "                       (power flag, 12-hour mode), 2000-01-01 00:00:00\n"
            "  --12-hour            a working clock in 12-hour mode\n"
-           "  --chip project|mgba  the clock chip model on the bus (default: project;\n"
-           "                       mgba's starts from the kept clock and ignores writes)\n"
+           "  --chip project|mgba|none\n"
+           "                       the clock chip model on the bus (default: project;\n"
+           "                       mgba's starts from the kept clock and ignores writes;\n"
+           "                       none: a cartridge without a clock)\n"
            "  --no-cart            an empty cartridge slot\n"
            "  --state FILE         the state file (default:\n"
            "                       $XDG_DATA_HOME/kestrin/cart.state, else\n"
@@ -223,8 +225,10 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
                 o.chip = ChipKind::Project;
             } else if (v == "mgba") {
                 o.chip = ChipKind::Mgba;
+            } else if (v == "none") {
+                o.chip = ChipKind::None;
             } else {
-                *error = "--chip takes project or mgba, not \"" + v + "\"";
+                *error = "--chip takes project, mgba or none, not \"" + v + "\"";
                 return false;
             }
         } else if (arg == "--no-cart") {

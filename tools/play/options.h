@@ -9,7 +9,7 @@
 
 namespace play {
 
-enum class ChipKind { Project, Mgba };
+enum class ChipKind { Project, Mgba, None };
 enum class Display { Auto, Terminal, Window };
 
 struct ClockSetting {

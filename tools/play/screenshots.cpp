@@ -34,6 +34,7 @@ struct Shot {
     std::vector<uint16_t> keys;
     const char *must_show;  // text the screen must hold
     emu::Cartridge::Chip chip = emu::Cartridge::Chip::Project;
+    const char *title = TITLE;
 };
 
 std::vector<uint16_t> repeat(std::vector<uint16_t> keys, uint16_t key, int times)
@@ -60,6 +61,9 @@ std::vector<Shot> shots()
         // mGBA's clock ignores date-time writes: the read-back shows its own time.
         {"screen-clock-not-updated.png", "\"Clock NOT updated.\"", STATUS_OK, saved, "Clock NOT updated.",
          emu::Cartridge::Chip::Mgba},
+        // A game without a clock: the port is not there.
+        {"screen-no-clock.png", "\"No clock answers.\"", STATUS_OK, TO_INFORMATION, "No clock answers.",
+         emu::Cartridge::Chip::None, "ADVANCE WARS"},
     };
 }
 
@@ -90,7 +94,7 @@ int main(int argc, char **argv)
     emu::show_emulator_warnings(false);
     for (const Shot &shot : shots()) {
         emu::Cartridge cart;
-        cart.title = emu::make_title(TITLE);
+        cart.title = emu::make_title(shot.title);
         cart.datetime = emu::parse_datetime(DATETIME);
         cart.status = shot.status;
         cart.chip = shot.chip;

@@ -93,7 +93,9 @@ emu::Cartridge VirtualCart::cartridge() const
     // Both chips start from the kept clock. mGBA's runs on with the emulated
     // time (the paced frames, so near enough real time) and ignores writes;
     // the project's is put on the wall clock by attach().
-    c.chip = options_.chip == ChipKind::Mgba ? emu::Cartridge::Chip::Mgba : emu::Cartridge::Chip::Project;
+    c.chip = options_.chip == ChipKind::Mgba   ? emu::Cartridge::Chip::Mgba
+             : options_.chip == ChipKind::None ? emu::Cartridge::Chip::None
+                                               : emu::Cartridge::Chip::Project;
     const CartState now = advanced(state_, wall_ms());
     c.datetime = chip_model::datetime_at(now.clock_seconds, now.clock_weekday);
     return c;

@@ -83,6 +83,10 @@ enum { IME_ENABLE = 1 };
 
 // ---- What a loader may leave set ----
 
+// Wait states of the cartridge bus (region 0, so the GPIO port too) and of
+// the save memory. 0 at power-on: a 16-bit access to the port takes 5 cycles.
+#define REG_WAITCNT (*(vu16 *)0x04000204)
+
 // Display effects: windows, mosaic, blending and fades.
 #define REG_WININ (*(vu16 *)0x04000048)
 #define REG_WINOUT (*(vu16 *)0x0400004A)

@@ -15,3 +15,11 @@ enum {
 
 // GPIO_CTRL values: with 1 the port's registers read back the pin levels.
 enum { GPIO_CTRL_READABLE = 1 };
+
+// Two spare CPU cycles between two port accesses (each ARM no-op from IWRAM
+// takes one), for the clock driver's timing; the host has no timing.
+#if defined(__arm__)
+#define CART_CLOCK_PHASE_PAD() __asm__ volatile("nop\n\tnop" ::: "memory")
+#else
+#define CART_CLOCK_PHASE_PAD() ((void)0)
+#endif

@@ -129,6 +129,15 @@ TEST(Options, Defaults)
     EXPECT_FALSE(o.font_path.empty());
 }
 
+TEST(Options, ChipNoneIsACartridgeWithoutAClock)
+{
+    play::Options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--chip=none"}, &o, &error)) << error;
+    EXPECT_EQ(o.chip, play::ChipKind::None);
+    EXPECT_FALSE(o.no_cart);
+}
+
 TEST(Options, Refusals)
 {
     const std::vector<std::vector<const char *>> cases = {

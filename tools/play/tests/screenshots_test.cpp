@@ -12,7 +12,8 @@
 namespace {
 
 const char *const FILES[] = {"screen-start.png", "screen-information.png", "screen-power-warning.png",
-                             "screen-editor.png", "screen-clock-updated.png", "screen-clock-not-updated.png"};
+                             "screen-editor.png", "screen-clock-updated.png", "screen-clock-not-updated.png",
+                             "screen-no-clock.png"};
 
 bool read_png(const std::string &path, std::vector<uint8_t> *rgb, unsigned *w, unsigned *h)
 {

@@ -178,6 +178,28 @@ TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
 }
 
+// A cartridge without a clock and an empty slot: START shows that no clock
+// answers, and SELECT then opens nothing.
+TEST_F(VirtualCartTest, NoClockAndNoCartridgeShowThatNoClockAnswers)
+{
+    constexpr uint16_t SELECT = 1 << 2, START = 1 << 3;
+    for (const bool no_cart : {false, true}) {
+        SCOPED_TRACE(no_cart ? "--no-cart" : "--chip none");
+        options_.chip = no_cart ? play::ChipKind::Project : play::ChipKind::None;
+        options_.no_cart = no_cart;
+        play::VirtualCart cart(options_, play::wall_ms());
+        EXPECT_EQ(cart.cartridge().present, !no_cart);
+        emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
+        cart.attach(session);
+        session.run_frames(4, 0);  // start-up
+        for (const uint16_t key : {START, SELECT}) {
+            session.run_frames(2, key);
+            session.run_frames(2, 0);
+            EXPECT_EQ(session.screen_text()[7].substr(0, 18), " No clock answers.") << "key " << key;
+        }
+    }
+}
+
 // Presses from a terminal as the player holds them, one arriving each frame:
 // the editor takes every one as a step of its own.
 TEST_F(VirtualCartTest, EveryQuickPressIsAStepInTheEditor)

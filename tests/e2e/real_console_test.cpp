@@ -1,0 +1,146 @@
+// What a real console and a real cartridge need of the program, beyond what
+// the emulators' models ask: the games' closing after every operation, the
+// games' status after a switch to 24-hour mode, wait states that do not
+// depend on the loader, and no clock phase shorter than the games'.
+#include "e2e_support.h"
+
+#include "clock_phases.h"
+
+namespace e2e {
+namespace {
+
+constexpr uint32_t WAITCNT = 0x04000204;
+constexpr uint16_t FLASH_CART_MENU_WAITCNT = 0x4317;
+// The games' driver never makes a phase shorter than about 1 us: 17 cycles.
+constexpr uint64_t GAMES_SHORTEST_PHASE = 17;
+
+const chip_model::DateTime RECORD = bcd(24, 12, 31, 2, 23, 59, 58);
+
+// A clock in 12-hour mode with every interrupt bit set: a save writes the
+// status first.
+emu::Cartridge twelve_hour_cart()
+{
+    return cartridge(Chip::Project, "POKEMON RUBY", bcd(24, 6, 15, 6, 9, 30, 0),
+                     chip_model::STATUS_INTAE | chip_model::STATUS_INTME | chip_model::STATUS_INTFE);
+}
+
+// Each press and exactly what it puts on the bus: every operation, the
+// status write among them, ends with chip select low written twice, and
+// the chip is left deselected.
+TEST(Closing, EveryOperationEndsWithChipSelectLowTwice)
+{
+    Kestrin k(twelve_hour_cart());
+    const chip_model::DateTime saved = bcd(24, 6, 16, 6, 9, 30, 0);
+    struct Step {
+        const char *what;
+        uint16_t key;
+        Accesses bus;
+        int row;
+        const char *shows;
+    };
+    const Step steps[] = {
+        {"refresh", KEY_START, refresh_accesses(), INFO_DATE_LABEL, " Current date is:"},
+        {"editor load", KEY_SELECT, refresh_accesses(), ROW_HEADING, " Edit Real-Time Clock"},
+        {"UP", KEY_UP, {}, EDIT_DATE, "  16 / 06 / 2024  wkd: 6"},
+        {"save", KEY_START, save_accesses(saved, 0x40), RESULT, " Clock updated."},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.shows, line(k.press(step.key), step.row));
+        const std::vector<emu::BusAccess> seen = k.take_accesses();
+        EXPECT_TRUE(same_accesses(tokens(seen), step.bus));
+        const Accesses t = tokens(seen);
+        for (const emu::BusTransfer &transfer : emu::decode_transfers(seen)) {
+            ASSERT_GE(transfer.last_access, 1u);
+            EXPECT_EQ("data=1", t[transfer.last_access - 1]) << "command " << (int)transfer.command;
+            EXPECT_EQ("data=1", t[transfer.last_access]) << "command " << (int)transfer.command;
+        }
+        EXPECT_FALSE(k.session().project_chip()->in_transfer());
+    }
+}
+
+// The save switches a 12-hour clock to 24-hour mode with exactly 0x40, as
+// the games do: the interrupt bits it had are not kept.
+TEST(StatusWrite, TwelveHourClockGetsExactly0x40)
+{
+    Kestrin k(twelve_hour_cart());
+    EXPECT_EQ(" Power: 0  12/24: 0  IntAE: 1", line(k.refresh(), INFO_FLAGS_1));
+    k.press(KEY_SELECT);
+    k.take_accesses();
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
+    const std::vector<emu::BusTransfer> wire = emu::decode_transfers(k.take_accesses());
+    ASSERT_EQ(5u, wire.size());
+    EXPECT_EQ(0x62, wire[1].command);
+    EXPECT_EQ(std::vector<uint8_t>{0x40}, wire[1].data);
+    EXPECT_EQ(0x40, k.session().project_chip()->status());
+    const Screen after = k.refresh();
+    EXPECT_EQ("   09:30:00", line(after, INFO_TIME));
+    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(after, INFO_FLAGS_1));
+    EXPECT_EQ(" IntME: 0  IntFE: 0", line(after, INFO_FLAGS_2));
+}
+
+// The emulator tool makes the loader's store: the image finds it in force.
+TEST(LoaderWaitcnt, IsInForceWhenTheImageStarts)
+{
+    emu::Session session(image_path(), twelve_hour_cart(), font_path(), {{WAITCNT, FLASH_CART_MENU_WAITCNT}});
+    EXPECT_EQ(FLASH_CART_MENU_WAITCNT, session.io_register(WAITCNT));
+}
+
+// Whatever WAITCNT the loader left, start-up puts back 0, and every clock
+// phase inside every transfer of a refresh, an editor load and a save with
+// a status write lasts at least the games' shortest, measured on the bus.
+TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
+{
+    struct Case {
+        const char *what;
+        std::vector<emu::BusWrite> loader;
+    };
+    const Case cases[] = {{"a clean start", {}}, {"WAITCNT 0x4317 at entry", {{WAITCNT, FLASH_CART_MENU_WAITCNT}}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Kestrin k(twelve_hour_cart(), c.loader);
+        EXPECT_EQ(0, k.session().io_register(WAITCNT));
+        std::vector<emu::BusAccess> seen;
+        for (const uint16_t key : {KEY_START, KEY_SELECT, KEY_UP, KEY_START}) {
+            k.press(key);
+            const std::vector<emu::BusAccess> frame = k.take_accesses();
+            seen.insert(seen.end(), frame.begin(), frame.end());
+        }
+        EXPECT_EQ(" Clock updated.", line(k.screen(), RESULT));
+        const emu::ClockPhases phases = emu::clock_phases(seen);
+        // Every bit cell of the 9 transfers (336 bits: 4 status reads and a
+        // status write of 16, 3 date-time reads and a write of 64) has a
+        // clock-low phase, and all but the last of each transfer a
+        // clock-high one that another bit ends.
+        ASSERT_TRUE(phases.shortest_low && phases.shortest_high);
+        EXPECT_EQ(336u, phases.lows);
+        EXPECT_EQ(336u - 9, phases.highs);
+        EXPECT_GE(phases.shortest_low->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_low->edge;
+        EXPECT_GE(phases.shortest_high->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_high->edge;
+        // Around chip select's edges too (the DS sibling's documentation asks
+        // for 1 us there; the games take longer).
+        ASSERT_TRUE(phases.shortest_select && phases.shortest_deselect);
+        EXPECT_GE(phases.shortest_select->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_select->edge;
+        EXPECT_GE(phases.shortest_deselect->cycles, GAMES_SHORTEST_PHASE)
+            << "at access " << phases.shortest_deselect->edge;
+    }
+}
+
+// The project's chip counts on from the save: the write's record reaches its
+// counter when the closing drops chip select, and the count restarts from
+// the divider's reset, so the read-back in the same frame is what was sent,
+// and a refresh a second later is one second on.
+TEST(SaveThenRefresh, TheClockRunsOnFromTheSecondWritten)
+{
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
+    EXPECT_EQ("  23 : 59 : 58", line(k.press(KEY_SELECT), EDIT_TIME));
+    k.press(KEY_DOWN);  // day 30
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
+    k.session().run_frames(58);  // with the press's two frames, about 1.02 s after the save
+    const Screen s = k.refresh();
+    EXPECT_EQ("   30/12/2024  wkday:  2", line(s, INFO_DATE));
+    EXPECT_EQ("   23:59:59", line(s, INFO_TIME));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,67 @@
+#include "clock_phases.h"
+
+namespace emu {
+
+namespace {
+
+constexpr uint16_t PIN_SCK = 1, PIN_CS = 4;
+
+void keep_shortest(std::optional<ClockPhase> &shortest, const ClockPhase &phase)
+{
+    if (!shortest || phase.cycles < shortest->cycles)
+        shortest = phase;
+}
+
+}  // namespace
+
+ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
+{
+    ClockPhases phases;
+    // The write that began the phase under way, while inside a transfer.
+    size_t edge = 0;
+    bool in_phase = false;
+    // The write that raised chip select, until the transfer's first clock edge.
+    std::optional<size_t> select;
+    uint16_t sck = 0;
+    bool was_cs = false;
+    bool seen = false;
+    for (size_t i = 0; i < accesses.size(); ++i) {
+        const BusAccess &a = accesses[i];
+        if (!a.write || a.width != 16 || (a.address & ~1u) != GPIO_DATA_ADDRESS)
+            continue;
+        const bool cs = a.value & PIN_CS;
+        const uint16_t now = a.value & PIN_SCK;
+        if (seen && cs && !was_cs)
+            select = i;
+        if (seen && was_cs && !cs && in_phase)
+            keep_shortest(phases.shortest_deselect, ClockPhase{a.cycle - accesses[edge].cycle, edge});
+        if (seen && now != sck) {
+            if (cs && select) {
+                keep_shortest(phases.shortest_select, ClockPhase{a.cycle - accesses[*select].cycle, *select});
+                select.reset();
+            }
+            if (cs && in_phase) {
+                const ClockPhase phase{a.cycle - accesses[edge].cycle, edge};
+                if (sck) {
+                    keep_shortest(phases.shortest_high, phase);
+                    ++phases.highs;
+                } else {
+                    keep_shortest(phases.shortest_low, phase);
+                    ++phases.lows;
+                }
+            }
+            edge = i;
+            in_phase = true;
+        }
+        if (!cs) {
+            in_phase = false;  // chip select low: no transfer, no phase
+            select.reset();
+        }
+        sck = now;
+        was_cs = cs;
+        seen = true;
+    }
+    return phases;
+}
+
+}  // namespace emu
