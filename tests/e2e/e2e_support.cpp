@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "cart_title.h"
+
 namespace e2e {
 
 static_assert(emu::TEXT_ROWS == SCREEN_ROWS && emu::TEXT_COLUMNS == SCREEN_COLUMNS,

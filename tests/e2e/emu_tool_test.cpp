@@ -12,6 +12,10 @@
 
 #include <unistd.h>
 
+#include "clock_datetime.h"
+#include "font_decoder.h"
+#include "key_script.h"
+
 namespace e2e {
 namespace {
 

@@ -2,6 +2,8 @@
 // independent models of the clock chip: both must make Kestrin show the same.
 #include "e2e_support.h"
 
+#include "clock_datetime.h"
+
 namespace e2e {
 namespace {
 

@@ -43,9 +43,7 @@ public:
         for (long frame = 0;; ++frame) {
             run_program_frame(session, keys(frame));
 
-            result.accesses.clear();
-            for (const emu::BusAccess &a : session.gpio_accesses())
-                result.accesses.push_back({register_at(a.address), a.write, a.value});
+            result.accesses = session.gpio_accesses();
             session.clear_gpio_accesses();
             const std::array<std::string, emu::TEXT_ROWS> rows = session.screen_text();
             for (size_t r = 0; r < rows.size(); ++r)
@@ -87,18 +85,6 @@ private:
             session.run_frame(held);
             ++spent_;
         } while (!session.last_frame_waited() && spent_ < MAX_FRAMES_PER_WORK);
-    }
-
-    static PortRegister register_at(uint32_t address)
-    {
-        switch (address & ~1u) {
-        case emu::GPIO_DIR_ADDRESS:
-            return PortRegister::Direction;
-        case emu::GPIO_CTRL_ADDRESS:
-            return PortRegister::Control;
-        default:
-            return PortRegister::Data;
-        }
     }
 
     std::string image_, font_;

@@ -40,10 +40,10 @@ std::string hex(const std::vector<uint8_t> &bytes)
     return s;
 }
 
-std::string describe(const BusTransfer &t)
+std::string describe(const emu::BusTransfer &t)
 {
     return "command " + hex({t.command}) + (t.command_bits < 8 ? " (incomplete)" : "") + " [" +
-           hex(t.bytes) + "]";
+           hex(t.data) + "]";
 }
 
 }  // namespace
@@ -145,21 +145,21 @@ void FrontEndModel::check_step(const Record &before, const Record &after, const 
                             std::to_string(expected) + " (" + shown_by + ")");
 }
 
-bool FrontEndModel::take_reads(const std::vector<BusTransfer> &transfers, size_t *next,
+bool FrontEndModel::take_reads(const std::vector<emu::BusTransfer> &transfers, size_t *next,
                                uint8_t *status, std::array<uint8_t, 7> *bcd, const char *what)
 {
-    const BusTransfer *s = *next < transfers.size() ? &transfers[*next] : nullptr;
-    const BusTransfer *d = *next + 1 < transfers.size() ? &transfers[*next + 1] : nullptr;
-    if (!s || !d || s->command != CMD_STATUS_READ || s->bytes.size() != 1 ||
-        d->command != CMD_DATETIME_READ || d->bytes.size() != 7) {
+    const emu::BusTransfer *s = *next < transfers.size() ? &transfers[*next] : nullptr;
+    const emu::BusTransfer *d = *next + 1 < transfers.size() ? &transfers[*next + 1] : nullptr;
+    if (!s || !d || s->command != CMD_STATUS_READ || s->data.size() != 1 ||
+        d->command != CMD_DATETIME_READ || d->data.size() != 7) {
         problems_.push_back(std::string(what) +
                             " should read the status byte and then the date-time record");
         return false;
     }
     *next += 2;
-    *status = s->bytes[0];
+    *status = s->data[0];
     for (size_t i = 0; i < 7; ++i)
-        (*bcd)[i] = d->bytes[i];
+        (*bcd)[i] = d->data[i];
     return true;
 }
 
@@ -169,20 +169,20 @@ bool FrontEndModel::take_reads(const std::vector<BusTransfer> &transfers, size_t
 // back what was sent (day and hour without their flags), in 24-hour mode,
 // its power flag clear; "No clock answers." when the read-back came from no
 // clock.
-void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next, const Screen &screen)
+void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t *next, const Screen &screen)
 {
     ++counts_.saves;
-    const BusTransfer *first = *next < transfers.size() ? &transfers[*next] : nullptr;
-    if (!first || first->command != CMD_STATUS_READ || first->bytes.size() != 1) {
+    const emu::BusTransfer *first = *next < transfers.size() ? &transfers[*next] : nullptr;
+    if (!first || first->command != CMD_STATUS_READ || first->data.size() != 1) {
         problems_.push_back("a save should read the status first");
         return;
     }
     ++*next;
-    const uint8_t status = first->bytes[0];
+    const uint8_t status = first->data[0];
     if (!(status & STATUS_24H)) {
-        const BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
+        const emu::BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
         const uint8_t wanted = STATUS_24H;
-        if (!w || w->command != CMD_STATUS_WRITE || w->bytes != std::vector<uint8_t>{wanted} ||
+        if (!w || w->command != CMD_STATUS_WRITE || w->data != std::vector<uint8_t>{wanted} ||
             w->payload_bits != 8) {
             problems_.push_back("a save on a clock in 12-hour mode (status " + hex({status}) +
                                 ") should write the status " + hex({wanted}));
@@ -191,18 +191,18 @@ void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next
         ++*next;
         ++counts_.status_writes;
     }
-    const BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
-    if (!w || w->command != CMD_DATETIME_WRITE || w->bytes.size() != 7) {
+    const emu::BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
+    if (!w || w->command != CMD_DATETIME_WRITE || w->data.size() != 7) {
         problems_.push_back("START in the edit state should write the date-time record");
         return;
     }
     ++*next;
     Record sent{}, written{};
     for (size_t i = 0; i < 7; ++i) {
-        sent[i] = w->bytes[i];
-        written[i] = (uint8_t)((w->bytes[i] >> 4) * 10 + (w->bytes[i] & 0x0F));
-        if (!valid_bcd(w->bytes[i]))
-            problems_.push_back("the record written holds a byte that is not BCD: [" + hex(w->bytes) + "]");
+        sent[i] = w->data[i];
+        written[i] = (uint8_t)((w->data[i] >> 4) * 10 + (w->data[i] & 0x0F));
+        if (!valid_bcd(w->data[i]))
+            problems_.push_back("the record written holds a byte that is not BCD: [" + hex(w->data) + "]");
     }
     // Only values the clock can hold (day and month 0 pass: the load keeps
     // them), and never the test-mode flag, which makes the games reset the
@@ -211,9 +211,9 @@ void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next
         if (written[(size_t)FIELD_INDEX[f]] > fixed_high(f))
             problems_.push_back(std::string("the record written holds the ") + FIELD_NAMES[f] + " " +
                                 std::to_string(written[(size_t)FIELD_INDEX[f]]) + ", above " +
-                                std::to_string(fixed_high(f)) + ": [" + hex(w->bytes) + "]");
+                                std::to_string(fixed_high(f)) + ": [" + hex(w->data) + "]");
     if (sent[SECOND] & SECOND_TEST)
-        problems_.push_back("the record written sets the test-mode flag: [" + hex(w->bytes) + "]");
+        problems_.push_back("the record written sets the test-mode flag: [" + hex(w->data) + "]");
     if (w->payload_bits != 7 * 8)
         problems_.push_back("the date-time write carries " + std::to_string(w->payload_bits) +
                             " bits, not 56");
@@ -222,7 +222,7 @@ void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next
     if (step_)
         check_step(values_, written, *step_, "seen in the record written");
     else if (written != values_)
-        problems_.push_back("the record written [" + hex(w->bytes) + "] is not the one the editor showed");
+        problems_.push_back("the record written [" + hex(w->data) + "] is not the one the editor showed");
     values_ = written;
     step_.reset();
     writes_.push_back(sent);
@@ -249,7 +249,7 @@ void FrontEndModel::save(const std::vector<BusTransfer> &transfers, size_t *next
         problems_.push_back("a save that the clock did not keep: " + problem + "\n" + printable(screen));
 }
 
-std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<BusTransfer> &transfers,
+std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<emu::BusTransfer> &transfers,
                                               const Screen &screen)
 {
     problems_.clear();
@@ -360,7 +360,7 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<B
     shown_ = screen;
 
     for (; next < transfers.size(); ++next) {
-        const BusTransfer &t = transfers[next];
+        const emu::BusTransfer &t = transfers[next];
         if (t.command == CMD_DATETIME_WRITE)
             problems_.push_back(std::string(select_acted ? "SELECT" : "a frame without a save") +
                                 " wrote to the clock (" + describe(t) + ")");

@@ -12,17 +12,17 @@ namespace {
 // A frame of the console's display lasts 280896 cycles at 16.78 MHz.
 constexpr int64_t MICROSECONDS_PER_FRAME = 16743;
 
-PortRegister port_register(host::Gpio reg)
+uint32_t port_address(host::Gpio reg)
 {
     switch (reg) {
     case host::Gpio::Data:
-        return PortRegister::Data;
+        return emu::GPIO_DATA_ADDRESS;
     case host::Gpio::Direction:
-        return PortRegister::Direction;
+        return emu::GPIO_DIR_ADDRESS;
     case host::Gpio::Control:
         break;
     }
-    return PortRegister::Control;
+    return emu::GPIO_CTRL_ADDRESS;
 }
 
 class HostRig : public Rig {
@@ -56,7 +56,7 @@ public:
             std::vector<host::GpioAccess> &log = host::gpio_log();
             result.accesses.clear();
             for (const host::GpioAccess &a : log)
-                result.accesses.push_back({port_register(a.reg), a.write, a.value});
+                result.accesses.push_back({0, port_address(a.reg), a.write, a.value});  // the host counts no cycles
             // Kept empty, so that a long run does not pile up its history.
             log.clear();
             host::title_reads().clear();

@@ -234,7 +234,7 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::Slo
     const auto started = std::chrono::steady_clock::now();
     rig.run(cart, keys_of, [&](long frame, const FrameResult &result) {
         const State before = model.state();
-        const std::vector<BusTransfer> transfers = decode_transfers(result.accesses);
+        const std::vector<emu::BusTransfer> transfers = emu::decode_transfers(result.accesses);
         std::vector<std::string> problems = model.frame(keys_of(frame), transfers, result.screen);
         std::string layout;
         if (!text_within_layout(result.screen, &layout))
@@ -244,7 +244,7 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::Slo
             report.worst_busy_frame = frame;
             const uint16_t pressed = (uint16_t)(keys_of(frame) & ~(frame > 0 ? keys_of(frame - 1) : 0));
             std::string commands;
-            for (const BusTransfer &t : transfers) {
+            for (const emu::BusTransfer &t : transfers) {
                 char hex[4];
                 std::snprintf(hex, sizeof hex, " %02X", t.command);
                 commands += hex;

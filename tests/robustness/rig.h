@@ -33,7 +33,7 @@ struct CartSpec {
 
 struct FrameResult {
     Screen screen;                     // after the frame
-    std::vector<PortAccess> accesses;  // the frame's GPIO port accesses, in order
+    std::vector<emu::BusAccess> accesses;  // the frame's GPIO port accesses, in order
     uint64_t busy_cycles = 0;          // CPU cycles of work in the frame (emulator only)
     int display_frames = 1;            // display frames the work took (emulator only)
 };

@@ -22,12 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "cart_title.h"
+#include "clock_datetime.h"
 #include "clock_phases.h"
 #include "emu_session.h"
+#include "platform/key_bits.h"
 
 namespace {
 
-constexpr uint16_t KEY_SELECT = 1 << 2, KEY_START = 1 << 3, KEY_RIGHT = 1 << 4, KEY_UP = 1 << 6;
 // The cartridge bus at the power-on wait states, which start-up sets
 // whatever the loader left: a 16-bit access takes 5 cycles (1 + 4 wait
 // states).

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "emu_session.h"
+#include "bus_decoder.h"
 
 namespace emu {
 

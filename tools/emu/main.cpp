@@ -7,8 +7,12 @@
 #include <iostream>
 #include <string>
 
+#include "cart_title.h"
+#include "clock_datetime.h"
 #include "emu_session.h"
+#include "font_decoder.h"
 #include "image_check.h"
+#include "key_script.h"
 
 namespace {
 

@@ -14,23 +14,23 @@ uint16_t plain_key(char c)
     switch (c) {
     case '\r':
     case '\n':
-        return PAD_START;
+        return KEY_START;
     case BACKSPACE:
     case CTRL_H:
     case '\t':
-        return PAD_SELECT;
+        return KEY_SELECT;
     case 'x':
     case 'X':
-        return PAD_A;
+        return KEY_A;
     case 'z':
     case 'Z':
-        return PAD_B;
+        return KEY_B;
     case 'a':
     case 'A':
-        return PAD_L;
+        return KEY_L;
     case 's':
     case 'S':
-        return PAD_R;
+        return KEY_R;
     default:
         return 0;
     }
@@ -40,13 +40,13 @@ uint16_t arrow_key(char final_byte)
 {
     switch (final_byte) {
     case 'A':
-        return PAD_UP;
+        return KEY_UP;
     case 'B':
-        return PAD_DOWN;
+        return KEY_DOWN;
     case 'C':
-        return PAD_RIGHT;
+        return KEY_RIGHT;
     case 'D':
-        return PAD_LEFT;
+        return KEY_LEFT;
     default:
         return 0;
     }

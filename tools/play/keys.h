@@ -9,21 +9,9 @@
 #include <deque>
 #include <string>
 
-namespace play {
+#include "platform/key_bits.h"
 
-// KEYINPUT bit order, as the program's keypad reads it.
-enum : uint16_t {
-    PAD_A = 1 << 0,
-    PAD_B = 1 << 1,
-    PAD_SELECT = 1 << 2,
-    PAD_START = 1 << 3,
-    PAD_RIGHT = 1 << 4,
-    PAD_LEFT = 1 << 5,
-    PAD_UP = 1 << 6,
-    PAD_DOWN = 1 << 7,
-    PAD_R = 1 << 8,
-    PAD_L = 1 << 9,
-};
+namespace play {
 
 extern const char *const KEY_HELP;
 
@@ -33,7 +21,7 @@ extern const char *const KEY_HELP;
 class TerminalKeyDecoder {
 public:
     struct Event {
-        uint16_t key = 0;  // one PAD_ bit, or 0 with quit
+        uint16_t key = 0;  // one KEY_ bit, or 0 with quit
         bool quit = false;
     };
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "emu_session.h"
+#include "font_decoder.h"
 #include "frame_pacer.h"
 #include "image_check.h"
 #include "keys.h"

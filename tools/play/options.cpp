@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "clock_chip_model.h"
-#include "emu_session.h"
+#include "cart_title.h"
 #include "state_file.h"
 
 #ifndef KESTRIN_PLAY_IMAGE

@@ -11,9 +11,11 @@
 
 #include <sys/resource.h>
 
+#include "cart_title.h"
 #include "emu_session.h"
 #include "frame_pacer.h"
 #include "options.h"
+#include "platform/key_bits.h"
 #include "terminal.h"
 
 namespace {
@@ -67,7 +69,7 @@ int main(int argc, char **argv)
     for (int f = 1; f <= frames; ++f) {
         const int64_t t0 = play::monotonic_ns();
         // A START now and then, so that some frames redraw the screen.
-        session.run_frame(f % 60 == 0 ? 1 << 3 : 0);
+        session.run_frame(f % 60 == 0 ? KEY_START : 0);
         (void)session.screen_text();
         work.push_back(play::monotonic_ns() - t0);
         pacer.wait_next_frame();

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "cart_title.h"
+#include "clock_datetime.h"
 #include "emu_session.h"
 #include "options.h"
+#include "platform/key_bits.h"
 
 namespace {
 
-constexpr uint16_t KEY_SELECT = 1 << 2, KEY_START = 1 << 3, KEY_RIGHT = 1 << 4, KEY_UP = 1 << 6;
 // Frames a key is held, and frames after it for the program to draw.
 constexpr int PRESS_FRAMES = 2;
 constexpr int SETTLE_FRAMES = 4;

@@ -39,27 +39,27 @@ uint16_t pad_key_for_sdl(int key)
 {
     switch (key) {
     case SDLK_UP:
-        return PAD_UP;
+        return KEY_UP;
     case SDLK_DOWN:
-        return PAD_DOWN;
+        return KEY_DOWN;
     case SDLK_LEFT:
-        return PAD_LEFT;
+        return KEY_LEFT;
     case SDLK_RIGHT:
-        return PAD_RIGHT;
+        return KEY_RIGHT;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        return PAD_START;
+        return KEY_START;
     case SDLK_BACKSPACE:
     case SDLK_TAB:
-        return PAD_SELECT;
+        return KEY_SELECT;
     case SDLK_x:
-        return PAD_A;
+        return KEY_A;
     case SDLK_z:
-        return PAD_B;
+        return KEY_B;
     case SDLK_a:
-        return PAD_L;
+        return KEY_L;
     case SDLK_s:
-        return PAD_R;
+        return KEY_R;
     default:
         return 0;
     }

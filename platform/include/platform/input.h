@@ -1,22 +1,8 @@
 // Keypad: sampled once a frame with scanKeys, read with keysDown.
 #pragma once
 
+#include "platform/key_bits.h"
 #include "platform/types.h"
-
-// KEYINPUT bit order (the register reads 0 for a pressed key).
-enum {
-    KEY_A = 1 << 0,
-    KEY_B = 1 << 1,
-    KEY_SELECT = 1 << 2,
-    KEY_START = 1 << 3,
-    KEY_RIGHT = 1 << 4,
-    KEY_LEFT = 1 << 5,
-    KEY_UP = 1 << 6,
-    KEY_DOWN = 1 << 7,
-    KEY_R = 1 << 8,
-    KEY_L = 1 << 9,
-};
-enum { KEY_MASK = 0x03FF };
 
 // Takes one sample of the keypad.
 void scanKeys(void);

@@ -24,16 +24,16 @@ std::string decode(const std::string &bytes, bool burst_over)
             continue;
         }
         switch (e.key) {
-        case play::PAD_UP: out += 'U'; break;
-        case play::PAD_DOWN: out += 'D'; break;
-        case play::PAD_LEFT: out += 'L'; break;
-        case play::PAD_RIGHT: out += 'R'; break;
-        case play::PAD_START: out += 'T'; break;
-        case play::PAD_SELECT: out += 'S'; break;
-        case play::PAD_A: out += 'a'; break;
-        case play::PAD_B: out += 'b'; break;
-        case play::PAD_L: out += 'l'; break;
-        case play::PAD_R: out += 'r'; break;
+        case KEY_UP: out += 'U'; break;
+        case KEY_DOWN: out += 'D'; break;
+        case KEY_LEFT: out += 'L'; break;
+        case KEY_RIGHT: out += 'R'; break;
+        case KEY_START: out += 'T'; break;
+        case KEY_SELECT: out += 'S'; break;
+        case KEY_A: out += 'a'; break;
+        case KEY_B: out += 'b'; break;
+        case KEY_L: out += 'l'; break;
+        case KEY_R: out += 'r'; break;
         default: out += '?'; break;
         }
     }
@@ -87,7 +87,7 @@ TEST(TerminalKeys, SequenceSplitAcrossReads)
     d.feed("B", 1);
     ASSERT_TRUE(d.next(&e));
     EXPECT_FALSE(e.quit);
-    EXPECT_EQ(e.key, play::PAD_DOWN);
+    EXPECT_EQ(e.key, KEY_DOWN);
 }
 
 // One frame's keys as a character: '.' none, 'U' up, 'T' start.
@@ -96,7 +96,7 @@ std::string frames(play::HeldKeys &h, int n)
     std::string out;
     for (int i = 0; i < n; ++i) {
         const uint16_t k = h.next_frame();
-        out += k == 0 ? '.' : k == play::PAD_UP ? 'U' : k == play::PAD_START ? 'T' : '?';
+        out += k == 0 ? '.' : k == KEY_UP ? 'U' : k == KEY_START ? 'T' : '?';
     }
     return out;
 }
@@ -105,7 +105,7 @@ TEST(HeldKeys, APressIsHeldForOneFrameThenReleased)
 {
     play::HeldKeys h;
     EXPECT_EQ(frames(h, 3), "...");
-    h.press(play::PAD_UP);
+    h.press(KEY_UP);
     EXPECT_EQ(frames(h, 4), "U...");
     EXPECT_TRUE(h.idle());
 }
@@ -113,8 +113,8 @@ TEST(HeldKeys, APressIsHeldForOneFrameThenReleased)
 TEST(HeldKeys, TwoQuickPressesOfOneKeyAreTwoPresses)
 {
     play::HeldKeys h;
-    h.press(play::PAD_UP);
-    h.press(play::PAD_UP);
+    h.press(KEY_UP);
+    h.press(KEY_UP);
     // A released frame between them makes the second a new press.
     EXPECT_EQ(frames(h, 5), "U.U..");
 }
@@ -122,10 +122,10 @@ TEST(HeldKeys, TwoQuickPressesOfOneKeyAreTwoPresses)
 TEST(HeldKeys, DifferentKeysFollowInOrder)
 {
     play::HeldKeys h;
-    h.press(play::PAD_START);
-    h.press(play::PAD_UP);
+    h.press(KEY_START);
+    h.press(KEY_UP);
     EXPECT_EQ(frames(h, 1), "T");
-    h.press(play::PAD_START);
+    h.press(KEY_START);
     EXPECT_EQ(frames(h, 6), ".U.T..");
 }
 
@@ -158,7 +158,7 @@ TEST(HeldKeys, QuickPressesAreNeitherLostNorMerged)
         play::HeldKeys h;
         std::string seen;
         for (int p = 0; p < c.presses; ++p) {
-            h.press(play::PAD_UP);
+            h.press(KEY_UP);
             if (c.every_frames)
                 seen += frames(h, c.every_frames);
         }
@@ -178,7 +178,7 @@ TEST(HeldKeys, AutoRepeatStopsSoonAfterTheKeyIsLetGo)
         std::string seen;
         for (int f = 0; f < 120; ++f) {
             if (f % every == 0)
-                h.press(play::PAD_UP);
+                h.press(KEY_UP);
             seen += frames(h, 1);
         }
         // Then at most the waiting presses, and quiet.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "emu_session.h"
+#include "cart_title.h"
 #include "options.h"
 
 namespace {

@@ -103,12 +103,12 @@ TEST_F(SdlWindowTest, KeysAreHeldFromKeyDownToKeyUp)
     push_key(SDL_KEYDOWN, SDLK_RETURN);
     push_key(SDL_KEYDOWN, SDLK_UP);
     ASSERT_TRUE(window.poll(&keys));
-    EXPECT_EQ(keys, play::PAD_START | play::PAD_UP);
+    EXPECT_EQ(keys, KEY_START | KEY_UP);
     ASSERT_TRUE(window.poll(&keys));  // still held: no key-up yet
-    EXPECT_EQ(keys, play::PAD_START | play::PAD_UP);
+    EXPECT_EQ(keys, KEY_START | KEY_UP);
     push_key(SDL_KEYUP, SDLK_RETURN);
     ASSERT_TRUE(window.poll(&keys));
-    EXPECT_EQ(keys, play::PAD_UP);
+    EXPECT_EQ(keys, KEY_UP);
     push_key(SDL_KEYUP, SDLK_UP);
     ASSERT_TRUE(window.poll(&keys));
     EXPECT_EQ(keys, 0);
@@ -120,7 +120,7 @@ TEST_F(SdlWindowTest, ATapWithinOneFrameIsStillSeenForThatFrame)
     push_key(SDL_KEYDOWN, SDLK_TAB);
     push_key(SDL_KEYUP, SDLK_TAB);
     ASSERT_TRUE(window.poll(&keys));
-    EXPECT_EQ(keys, play::PAD_SELECT);
+    EXPECT_EQ(keys, KEY_SELECT);
     ASSERT_TRUE(window.poll(&keys));
     EXPECT_EQ(keys, 0);
 }
@@ -141,7 +141,7 @@ TEST_F(SdlWindowTest, APressAndReleaseInsideOneFrameIsSeenEachTime)
         ASSERT_TRUE(window.poll(&keys));
         frames.push_back(keys);
     }
-    EXPECT_EQ(frames, (std::vector<uint16_t>{play::PAD_UP, 0, play::PAD_UP, 0, 0}));
+    EXPECT_EQ(frames, (std::vector<uint16_t>{KEY_UP, 0, KEY_UP, 0, 0}));
 
     // A key held, let go and pressed again inside one frame: a new press.
     push_key(SDL_KEYDOWN, SDLK_x);
@@ -156,7 +156,7 @@ TEST_F(SdlWindowTest, APressAndReleaseInsideOneFrameIsSeenEachTime)
         ASSERT_TRUE(window.poll(&keys));
         frames.push_back(keys);
     }
-    EXPECT_EQ(frames, (std::vector<uint16_t>{play::PAD_A, play::PAD_A, 0, play::PAD_A, play::PAD_A}));
+    EXPECT_EQ(frames, (std::vector<uint16_t>{KEY_A, KEY_A, 0, KEY_A, KEY_A}));
     push_key(SDL_KEYUP, SDLK_x);
     ASSERT_TRUE(window.poll(&keys));
     EXPECT_EQ(keys, 0);

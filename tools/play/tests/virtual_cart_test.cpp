@@ -160,11 +160,10 @@ TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
         session.run_frames(2, 0);
         cart.after_frame(session);
     };
-    constexpr uint16_t SELECT = 1 << 2, START = 1 << 3, UP = 1 << 6;
-    press(SELECT);
-    press(UP);
+    press(KEY_SELECT);
+    press(KEY_UP);
     EXPECT_EQ(cart.saves(), saves_at_start);  // editing alone writes nothing
-    press(START);
+    press(KEY_START);
     ASSERT_NE(session.screen_text()[screens::RESULT].find("Clock updated."), std::string::npos);
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
     const CartState s = saved();
@@ -182,7 +181,6 @@ TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
 // answers, and SELECT then opens nothing.
 TEST_F(VirtualCartTest, NoClockAndNoCartridgeShowThatNoClockAnswers)
 {
-    constexpr uint16_t SELECT = 1 << 2, START = 1 << 3;
     for (const bool no_cart : {false, true}) {
         SCOPED_TRACE(no_cart ? "--no-cart" : "--chip none");
         options_.chip = no_cart ? play::ChipKind::Project : play::ChipKind::None;
@@ -192,7 +190,7 @@ TEST_F(VirtualCartTest, NoClockAndNoCartridgeShowThatNoClockAnswers)
         emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
         cart.attach(session);
         session.run_frames(4, 0);  // start-up
-        for (const uint16_t key : {START, SELECT}) {
+        for (const uint16_t key : {KEY_START, KEY_SELECT}) {
             session.run_frames(2, key);
             session.run_frames(2, 0);
             EXPECT_EQ(session.screen_text()[7].substr(0, 18), " No clock answers.") << "key " << key;
@@ -211,10 +209,9 @@ TEST_F(VirtualCartTest, EveryQuickPressIsAStepInTheEditor)
     session.run_frames(2, 0);  // start-up
 
     play::HeldKeys held;
-    std::vector<uint16_t> presses = {play::PAD_SELECT, play::PAD_RIGHT, play::PAD_RIGHT, play::PAD_RIGHT,
-                                     play::PAD_RIGHT};  // the editor, on the hour
+    std::vector<uint16_t> presses = {KEY_SELECT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT};  // the editor, on the hour
     const int ups = 12;
-    presses.insert(presses.end(), ups, play::PAD_UP);
+    presses.insert(presses.end(), ups, KEY_UP);
     for (const uint16_t key : presses) {
         held.press(key);
         session.run_frame(held.next_frame());

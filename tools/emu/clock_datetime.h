@@ -1,0 +1,17 @@
+// Test equipment: the clock's BCD date-time record from the host, its local
+// time now or a date-time given as text.
+#pragma once
+
+#include <string>
+
+#include "clock_chip_model.h"
+
+namespace emu {
+
+// Host local time now, as the clock's BCD record (weekday 0 = Sunday).
+chip_model::DateTime local_datetime_now();
+// Parses "YYYY-MM-DD hh:mm:ss" (or with a T) into a BCD record, the weekday
+// from the calendar. Throws std::invalid_argument.
+chip_model::DateTime parse_datetime(const std::string &text);
+
+}  // namespace emu
