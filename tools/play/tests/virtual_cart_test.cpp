@@ -193,7 +193,8 @@ TEST_F(VirtualCartTest, NoClockAndNoCartridgeShowThatNoClockAnswers)
         for (const uint16_t key : {KEY_START, KEY_SELECT}) {
             session.run_frames(2, key);
             session.run_frames(2, 0);
-            EXPECT_EQ(session.screen_text()[7].substr(0, 18), " No clock answers.") << "key " << key;
+            EXPECT_EQ(session.screen_text()[screens::INFO_NO_CLOCK].substr(0, 18), " No clock answers.")
+                << "key " << key;
         }
     }
 }
