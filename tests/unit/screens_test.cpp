@@ -37,14 +37,23 @@ TEST_F(ScreensTest, StartScreenCreditFooterLayout)
     EXPECT_EQ(console_row(), START_CREDIT_2);
 }
 
-TEST_F(ScreensTest, InformationScreenDecodesTheRecord)
+// The first refresh with a cartridge of this title whose chip answers 0x40
+// and EXAMPLE.
+Screen example_refresh(const std::string &title)
 {
-    Cartridge cart;
+    Cartridge cart(title);
     cart.answer_status(0x40);
     cart.answer_datetime(EXAMPLE);
     Program program;
-    const Screen expected = information_screen("   POKEMON EMER", "   05/07/2023  wkday:  3", "   12:59:08");
-    EXPECT_EQ(text(expected), text(program.frame(KEY_START).screen));
+    return program.frame(KEY_START).screen;
+}
+// EXAMPLE's date and time lines.
+const char EXAMPLE_DATE[] = "   05/07/2023  wkday:  3", EXAMPLE_TIME[] = "   12:59:08";
+
+TEST_F(ScreensTest, InformationScreenDecodesTheRecord)
+{
+    EXPECT_EQ(text(information_screen("   POKEMON EMER", EXAMPLE_DATE, EXAMPLE_TIME)),
+              text(example_refresh("POKEMON EMER")));
 }
 
 // Day and hour lose bits 7-6 only; the other bytes count whole, and nibbles
@@ -146,12 +155,8 @@ TEST_F(ScreensTest, PowerWarning)
 // A title byte from 10 to 13 is a line feed: everything below moves down.
 TEST_F(ScreensTest, TitleWithALineFeed)
 {
-    Cartridge cart("POKE\nMON EME");
-    cart.answer_status(0x40);
-    cart.answer_datetime(EXAMPLE);
-    Program program;
-    const Screen expected = information_screen("   POKE\nMON EME", "   05/07/2023  wkday:  3", "   12:59:08");
-    EXPECT_EQ(text(expected), text(program.frame(KEY_START).screen));
+    EXPECT_EQ(text(information_screen("   POKE\nMON EME", EXAMPLE_DATE, EXAMPLE_TIME)),
+              text(example_refresh("POKE\nMON EME")));
 }
 
 // A 0 byte ends the title; every other byte stands as what it is.
