@@ -2,7 +2,7 @@
 // clock protocol says it must see. One token per access: "ctrl=1", "dir=7",
 // "data=5", "read" (what a read returned is not part of the sequence; a read
 // of another register is "read dir" or "read ctrl"). The clock operations
-// are built here once, for the host, emulator and robustness tests.
+// are built here once, for the host and the end-to-end tests.
 #pragma once
 
 #include <gtest/gtest.h>
