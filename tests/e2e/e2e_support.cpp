@@ -7,6 +7,9 @@
 
 namespace e2e {
 
+static_assert(emu::TEXT_ROWS == SCREEN_ROWS && emu::TEXT_COLUMNS == SCREEN_COLUMNS,
+              "the emulator tool's text screen is the console's");
+
 namespace {
 
 // The image and the font come from the build (CMake passes the paths); the
@@ -81,42 +84,6 @@ std::vector<emu::BusAccess> Kestrin::take_accesses()
     return accesses;
 }
 
-// ---- screens ----
-
-Screen grid(const std::string &text)
-{
-    Screen screen;
-    screen.fill(std::string(emu::TEXT_COLUMNS, ' '));
-    size_t start = 0;
-    for (int row = 0; start < text.size(); ++row) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        EXPECT_LT(row, emu::TEXT_ROWS) << "grid has more than 20 rows";
-        EXPECT_LE(line.size(), (size_t)emu::TEXT_COLUMNS) << "grid row " << row << " is too long";
-        if (row < emu::TEXT_ROWS)
-            screen[row].replace(0, std::min(line.size(), (size_t)emu::TEXT_COLUMNS), line);
-        start = end + 1;
-    }
-    return screen;
-}
-
-std::string line(const Screen &screen, int row)
-{
-    const std::string &r = screen[row];
-    const size_t end = r.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : r.substr(0, end + 1);
-}
-
-std::string text(const Screen &screen)
-{
-    std::string out;
-    for (int row = 0; row < emu::TEXT_ROWS; ++row)
-        out += line(screen, row) + "\n";
-    return out;
-}
-
 // ---- GPIO accesses ----
 
 Accesses tokens(const std::vector<emu::BusAccess> &accesses)
@@ -138,33 +105,6 @@ Accesses tokens(const std::vector<emu::BusAccess> &accesses)
             out.push_back(name == "data" ? "read" : "read " + name);
     }
     return out;
-}
-
-// The opening of rtc_enable, rtc_set and rtc_set_status.
-const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
-
-Accesses rtc_enable_accesses()
-{
-    return OPENING + send_command(0x63) + ops("dir=5") + receive_bytes(1) + closing();
-}
-
-Accesses rtc_set_status_accesses(uint8_t status)
-{
-    return OPENING + send_command(0x62) + send_data(status) + closing();
-}
-
-Accesses rtc_get_accesses()
-{
-    return ops("data=1 dir=7 data=1 data=5") + send_command(0x65) + ops("dir=5") + receive_bytes(4) +
-           ops("dir=5") + receive_bytes(3) + closing();
-}
-
-Accesses rtc_set_accesses(const chip_model::DateTime &record)
-{
-    Accesses out = OPENING + send_command(0x64);
-    for (uint8_t b : record)
-        out = out + send_data(b);
-    return out + closing();
 }
 
 chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second)

@@ -1,9 +1,10 @@
 // Shared helpers of the end-to-end tests: Kestrin's real image in the
-// emulator with a virtual cartridge, keys pressed frame by frame, screens
-// written as grids and GPIO access sequences written as text.
+// emulator with a virtual cartridge and keys pressed frame by frame; the
+// screens and the GPIO access sequences come from tests/support.
 #pragma once
 
 #include "access_text.h"
+#include "screens.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,9 @@
 
 namespace e2e {
 
+using namespace access_text;
+using namespace screens;
 using Chip = emu::Cartridge::Chip;
-using Screen = std::array<std::string, emu::TEXT_ROWS>;
 
 // The two independent models of the clock chip that the screens are checked
 // against.
@@ -57,29 +59,8 @@ private:
     emu::Session session_;
 };
 
-// ---- screens ----
-// A grid from text, one line per row from row 0 (so a raw literal that
-// opens with a line feed has a blank row 0, as every screen of Kestrin
-// has), each padded with blanks to 30 columns, blank rows below to row 19.
-Screen grid(const std::string &text);
-// The screen as text, one line per row with trailing blanks cut, for
-// comparisons whose failure shows the two screens line by line.
-std::string text(const Screen &screen);
-// One row, trailing blanks cut.
-std::string line(const Screen &screen, int row);
-
 // ---- GPIO accesses as text ----
-// One token per access: "ctrl=1", "dir=7", "data=5", "read" (what a read
-// returned is not part of the sequence).
-using namespace access_text;
 Accesses tokens(const std::vector<emu::BusAccess> &accesses);
-
-// The clock operations as the bus must see them, each from its opening to
-// its closing.
-Accesses rtc_enable_accesses();
-Accesses rtc_get_accesses();
-Accesses rtc_set_accesses(const chip_model::DateTime &bcd);
-Accesses rtc_set_status_accesses(uint8_t status);
 
 // ---- the clock record ----
 chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second);

@@ -9,46 +9,15 @@ namespace {
 
 const chip_model::DateTime RECORD = bcd(24, 12, 31, 2, 23, 59, 58);
 
-const char EDIT_SCREEN[] = R"(
- Edit Real-Time Clock
- ----------------------------
+const Screen EDIT_SCREEN = editor_screen("  31 / 12 / 2024  wkd: 2", "  23 : 59 : 58", FIELD_DAY);
 
- Date (dd/mm/yyyy)
-
-  --
-  31 / 12 / 2024  wkd: 2
-  --
-
- Time (hh:mm:ss)
-
-
-  23 : 59 : 58
-
-
- Press START to save to RTC.
-)";
-
-const char CLOCK_UPDATED[] = R"(
- Clock updated.
- Press START to continue.
-)";
-
-// The record (binary, clock order) that the edit screen shows, read off the
-// columns where the editor puts each field.
+// The record (binary, clock order) that the edit screen shows.
 chip_model::DateTime shown_record(const Screen &s)
 {
-    auto number = [&](int row, int column, int digits) {
-        int v = 0;
-        for (int i = 0; i < digits; ++i) {
-            const char c = s[row][column + i];
-            EXPECT_TRUE(c >= '0' && c <= '9') << "row " << row << " column " << column + i;
-            v = v * 10 + (c - '0');
-        }
-        return (uint8_t)v;
-    };
-    EXPECT_EQ("20", s[7].substr(12, 2));
-    return chip_model::DateTime{number(7, 14, 2), number(7, 7, 2),  number(7, 2, 2), number(7, 23, 1),
-                                number(13, 2, 2), number(13, 7, 2), number(13, 12, 2)};
+    std::string problem;
+    const std::optional<EditorReading> reading = read_editor(s, &problem);
+    EXPECT_TRUE(reading) << problem << "\n" << printable(s);
+    return reading ? reading->values : chip_model::DateTime{};
 }
 
 chip_model::DateTime to_bcd(const chip_model::DateTime &binary)
@@ -69,22 +38,6 @@ std::set<int> marked(const Screen &s, int row)
     return columns;
 }
 
-// A save that the clock did not keep, with what it reads back.
-std::string not_updated(const char *read_back)
-{
-    return std::string("\n Clock NOT updated.\n Press START to continue.\n\n It reads back:\n") + read_back;
-}
-
-// The save frame: a fresh status read, the switch to 24-hour mode if the
-// clock is in 12-hour mode, the write, and the read-back.
-Accesses save_accesses(const chip_model::DateTime &bcd, int status_sent = -1)
-{
-    Accesses out = rtc_enable_accesses();
-    if (status_sent >= 0)
-        out = out + rtc_set_status_accesses((uint8_t)status_sent);
-    return out + rtc_set_accesses(bcd) + rtc_enable_accesses() + rtc_get_accesses();
-}
-
 class Editor : public ::testing::TestWithParam<Chip> {
 protected:
     // The information screen, then SELECT.
@@ -99,12 +52,12 @@ protected:
 TEST_P(Editor, SelectLoadsTheClockAndDrawsTheEditScreen)
 {
     Kestrin k(cartridge(GetParam(), "POKEMON EMER", RECORD));
-    EXPECT_EQ(text(grid(EDIT_SCREEN)), text(open_editor(k)));
+    EXPECT_EQ(text(EDIT_SCREEN), text(open_editor(k)));
     // The load is a status read and a date-time read, exactly.
-    EXPECT_EQ(rtc_enable_accesses() + rtc_get_accesses(), tokens(k.take_accesses()));
+    EXPECT_EQ(refresh_accesses(), tokens(k.take_accesses()));
     // Later frames redraw without touching the clock.
     k.session().run_frames(5);
-    EXPECT_EQ(text(grid(EDIT_SCREEN)), text(k.screen()));
+    EXPECT_EQ(text(EDIT_SCREEN), text(k.screen()));
     EXPECT_TRUE(k.take_accesses().empty());
 }
 
@@ -117,18 +70,25 @@ TEST_P(Editor, MarkersStandOnTheSelectedFieldsColumns)
         std::set<int> columns;
     };
     const Field fields[7] = {
-        {7, {2, 3}}, {7, {7, 8}}, {7, {14, 15}}, {7, {23}},  // day month year weekday
-        {13, {2, 3}}, {13, {7, 8}}, {13, {12, 13}},          // hour minute second
+        // day month year weekday
+        {EDIT_DATE, {2, 3}}, {EDIT_DATE, {7, 8}}, {EDIT_DATE, {14, 15}}, {EDIT_DATE, {23}},
+        // hour minute second
+        {EDIT_TIME, {2, 3}}, {EDIT_TIME, {7, 8}}, {EDIT_TIME, {12, 13}},
     };
+    struct ValueLine {
+        int value_row, marks_above, marks_below;
+    };
+    const ValueLine lines[] = {{EDIT_DATE, EDIT_DATE_MARKS_ABOVE, EDIT_DATE_MARKS_BELOW},
+                               {EDIT_TIME, EDIT_TIME_MARKS_ABOVE, EDIT_TIME_MARKS_BELOW}};
     Kestrin k(cartridge(GetParam(), "POKEMON EMER", RECORD));
     Screen s = open_editor(k);
     auto check = [&](int pos) {
         SCOPED_TRACE("field " + std::to_string(pos));
-        for (int value_row : {7, 13}) {
+        for (const ValueLine &l : lines) {
             const std::set<int> expected =
-                fields[pos].value_row == value_row ? fields[pos].columns : std::set<int>{};
-            EXPECT_EQ(expected, marked(s, value_row - 1));
-            EXPECT_EQ(expected, marked(s, value_row + 1));
+                fields[pos].value_row == l.value_row ? fields[pos].columns : std::set<int>{};
+            EXPECT_EQ(expected, marked(s, l.marks_above));
+            EXPECT_EQ(expected, marked(s, l.marks_below));
         }
     };
     for (int pos = 0; pos < 7; ++pos) {
@@ -151,25 +111,7 @@ TEST_P(Editor, StartWritesTheValuesOnTheScreen)
     Screen s;
     for (uint16_t key : keys)
         s = k.press(key);
-    EXPECT_EQ(text(grid(R"(
- Edit Real-Time Clock
- ----------------------------
-
- Date (dd/mm/yyyy)
-
-
-  01 / 11 / 2025  wkd: 3
-
-
- Time (hh:mm:ss)
-
-       --
-  00 : 58 : 58
-       --
-
- Press START to save to RTC.
-)")),
-              text(s));
+    EXPECT_EQ(text(editor_screen("  01 / 11 / 2025  wkd: 3", "  00 : 58 : 58", FIELD_MINUTE)), text(s));
     const chip_model::DateTime on_screen = to_bcd(shown_record(s));
     k.take_accesses();
 
@@ -177,9 +119,9 @@ TEST_P(Editor, StartWritesTheValuesOnTheScreen)
     // record it had.
     const Screen saved = k.press(KEY_START);
     if (GetParam() == Chip::Project)
-        EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(saved));
+        EXPECT_EQ(text(clock_updated_screen()), text(saved));
     else
-        EXPECT_EQ(text(grid(not_updated("   31/12/2024  23:59:58"))), text(saved));
+        EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(saved));
     const std::vector<emu::BusAccess> seen = k.take_accesses();
     const Accesses expected = save_accesses(on_screen);
     EXPECT_EQ(88 * 2 + 263 + 376, count(expected, true));
@@ -203,12 +145,12 @@ TEST_P(Editor, SelectCancelsWithoutTouchingTheClock)
     open_editor(k);
     k.press(KEY_RIGHT);
     const Screen changed = k.press(KEY_UP);  // month 12 -> 1
-    EXPECT_EQ("  31 / 01 / 2024  wkd: 2", line(changed, 7));
+    EXPECT_EQ("  31 / 01 / 2024  wkd: 2", line(changed, EDIT_DATE));
     k.take_accesses();
 
     const Screen start = k.press(KEY_SELECT);
-    EXPECT_EQ(" Kestrin", line(start, 1));
-    EXPECT_EQ(" 3. Press START", line(start, 6));
+    EXPECT_EQ(" Kestrin", line(start, ROW_HEADING));
+    EXPECT_EQ(" 3. Press START", line(start, START_STEP_3));
     k.session().run_frames(3);
     EXPECT_TRUE(k.take_accesses().empty());
 
@@ -227,7 +169,7 @@ TEST(EditorRoundTrip, ProjectChipShowsTheWrittenClock)
     k.press(KEY_SELECT);
     for (uint16_t key : {KEY_DOWN, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_RIGHT, KEY_RIGHT, KEY_UP})
         k.press(key);  // day 30, year 23, hour 0
-    EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(k.press(KEY_START)));
+    EXPECT_EQ(text(clock_updated_screen()), text(k.press(KEY_START)));
 
     // The write, then the read-back's status and date-time reads.
     const auto &transfers = k.session().project_chip()->transfers();
@@ -238,8 +180,8 @@ TEST(EditorRoundTrip, ProjectChipShowsTheWrittenClock)
     EXPECT_EQ((std::vector<uint8_t>{0x23, 0x12, 0x30, 0x02, 0x00, 0x59, 0x58}), transfers.back().sent);
 
     const Screen info = k.press(KEY_START);
-    EXPECT_EQ("   30/12/2023  wkday:  2", line(info, 8));
-    EXPECT_EQ("   00:59:58", line(info, 10));
+    EXPECT_EQ("   30/12/2023  wkday:  2", line(info, INFO_DATE));
+    EXPECT_EQ("   00:59:58", line(info, INFO_TIME));
 }
 
 // The editor loads the clock of the moment it opens, not what the
@@ -250,8 +192,8 @@ TEST(EditorRoundTrip, LoadReadsTheClockAfresh)
     k.refresh();
     k.session().project_chip()->set_datetime(bcd(30, 6, 15, 6, 8, 7, 6));
     const Screen s = k.press(KEY_SELECT);
-    EXPECT_EQ("  15 / 06 / 2030  wkd: 6", line(s, 7));
-    EXPECT_EQ("  08 : 07 : 06", line(s, 13));
+    EXPECT_EQ("  15 / 06 / 2030  wkd: 6", line(s, EDIT_DATE));
+    EXPECT_EQ("  08 : 07 : 06", line(s, EDIT_TIME));
 }
 
 // mGBA 0.10.1 parses a date-time write and then ignores it: its clock keeps
@@ -263,8 +205,8 @@ TEST(EditorRoundTrip, MgbaClockIgnoresTheWrite)
     k.refresh();
     k.press(KEY_SELECT);
     k.press(KEY_DOWN);
-    EXPECT_EQ(text(grid(not_updated("   31/12/2024  23:59:58"))), text(k.press(KEY_START)));
-    EXPECT_EQ("   31/12/2024  wkday:  2", line(k.press(KEY_START), 8));
+    EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(k.press(KEY_START)));
+    EXPECT_EQ("   31/12/2024  wkday:  2", line(k.press(KEY_START), INFO_DATE));
 }
 
 // A cartridge without a clock, SELECT before any refresh: the status byte
@@ -275,33 +217,16 @@ TEST(EditorRoundTrip, MgbaClockIgnoresTheWrite)
 TEST(EditorRoundTrip, NoClockSelectBeforeAnyRefreshThenSave)
 {
     Kestrin k(cartridge(Chip::None, "ADVANCE WARS", RECORD));
-    EXPECT_EQ(text(grid(R"(
- Edit Real-Time Clock
- ----------------------------
-
- Date (dd/mm/yyyy)
-
-  --
-  00 / 00 / 2000  wkd: 0
-  --
-
- Time (hh:mm:ss)
-
-
-  00 : 00 : 00
-
-
- Press START to save to RTC.
-)")),
+    EXPECT_EQ(text(editor_screen("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)),
               text(k.press(KEY_SELECT)));
-    EXPECT_EQ("  01 / 00 / 2000  wkd: 0", line(k.press(KEY_UP), 7));
+    EXPECT_EQ("  01 / 00 / 2000  wkd: 0", line(k.press(KEY_UP), EDIT_DATE));
     k.take_accesses();
-    EXPECT_EQ(text(grid(not_updated("   No clock answers."))), text(k.press(KEY_START)));
+    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(k.press(KEY_START)));
     EXPECT_EQ(save_accesses(bcd(0, 0, 1, 0, 0, 0, 0), chip_model::STATUS_24H), tokens(k.take_accesses()));
     // The main state again, and SELECT refused: the last reading had no clock.
     k.press(KEY_SELECT);
     k.session().run_frames(2);
-    EXPECT_EQ(text(grid(not_updated("   No clock answers."))), text(k.screen()));
+    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(k.screen()));
 }
 
 // After a battery change the chip reads 0x82: the power flag, 12-hour mode.
@@ -314,13 +239,13 @@ TEST(EditorRoundTrip, ClockAfterABatteryChange)
     Kestrin k(cartridge(Chip::Project, "POKEMON RUBY", bcd(0, 1, 1, 6, 0, 0, 0),
                         chip_model::STATUS_BATTERY_CHANGED));
     const Screen first = k.refresh();
-    EXPECT_EQ(" Power flag raised!", line(first, 7));
-    EXPECT_EQ(" Power: 1  12/24: 0  IntAE: 0", line(first, 11));
-    EXPECT_EQ(" IntME: 0  IntFE: 1", line(first, 12));
+    EXPECT_EQ(" Power flag raised!", line(first, INFO_POWER_WARNING));
+    EXPECT_EQ(" Power: 1  12/24: 0  IntAE: 0", line(first, INFO_FLAGS_1));
+    EXPECT_EQ(" IntME: 0  IntFE: 1", line(first, INFO_FLAGS_2));
     const Screen second = k.refresh();
-    EXPECT_EQ("   01/01/2000  wkday:  6", line(second, 8));
-    EXPECT_EQ(" Power: 0  12/24: 0  IntAE: 0", line(second, 11));
-    EXPECT_EQ(" Press SELECT to edit.", line(second, 17));
+    EXPECT_EQ("   01/01/2000  wkday:  6", line(second, INFO_DATE));
+    EXPECT_EQ(" Power: 0  12/24: 0  IntAE: 0", line(second, INFO_FLAGS_1));
+    EXPECT_EQ(" Press SELECT to edit.", line(second, INFO_EDIT_HINT));
 
     k.press(KEY_SELECT);
     for (uint16_t key : {KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT})
@@ -328,20 +253,20 @@ TEST(EditorRoundTrip, ClockAfterABatteryChange)
     for (int i = 0; i < 15; ++i)
         k.press(KEY_UP);  // hour 15
     const Screen edited = k.screen();
-    EXPECT_EQ("  02 / 01 / 2000  wkd: 6", line(edited, 7));
-    EXPECT_EQ("  15 : 00 : 00", line(edited, 13));
+    EXPECT_EQ("  02 / 01 / 2000  wkd: 6", line(edited, EDIT_DATE));
+    EXPECT_EQ("  15 : 00 : 00", line(edited, EDIT_TIME));
     k.take_accesses();
 
-    EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(k.press(KEY_START)));
+    EXPECT_EQ(text(clock_updated_screen()), text(k.press(KEY_START)));
     const chip_model::DateTime sent = bcd(0, 1, 2, 6, 15, 0, 0);
     EXPECT_EQ(save_accesses(sent, chip_model::STATUS_24H), tokens(k.take_accesses()));
     EXPECT_EQ(0x40, k.session().project_chip()->status());
 
     const Screen after = k.refresh();
-    EXPECT_EQ("   02/01/2000  wkday:  6", line(after, 8));
-    EXPECT_EQ("   15:00:00", line(after, 10));
-    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(after, 11));
-    EXPECT_EQ(" IntME: 0  IntFE: 0", line(after, 12));
+    EXPECT_EQ("   02/01/2000  wkday:  6", line(after, INFO_DATE));
+    EXPECT_EQ("   15:00:00", line(after, INFO_TIME));
+    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(after, INFO_FLAGS_1));
+    EXPECT_EQ(" IntME: 0  IntFE: 0", line(after, INFO_FLAGS_2));
 }
 
 // A chip in 12-hour mode at 9 pm: the information screen and the editor
@@ -350,13 +275,13 @@ TEST(EditorRoundTrip, TwelveHourClockAtNinePm)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", bcd(24, 6, 15, 6, 21, 30, 0), 0x00));
     EXPECT_EQ(0x89, k.session().project_chip()->datetime()[4]) << "9 pm in 12-hour mode";
-    EXPECT_EQ("   21:30:00", line(k.refresh(), 10));
-    EXPECT_EQ("  21 : 30 : 00", line(k.press(KEY_SELECT), 13));
-    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), 1));
+    EXPECT_EQ("   21:30:00", line(k.refresh(), INFO_TIME));
+    EXPECT_EQ("  21 : 30 : 00", line(k.press(KEY_SELECT), EDIT_TIME));
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
     EXPECT_EQ(0x40, k.session().project_chip()->status());
     const Screen after = k.refresh();
-    EXPECT_EQ("   15/06/2024  wkday:  6", line(after, 8));
-    EXPECT_EQ("   21:30:00", line(after, 10));
+    EXPECT_EQ("   15/06/2024  wkday:  6", line(after, INFO_DATE));
+    EXPECT_EQ("   21:30:00", line(after, INFO_TIME));
 }
 
 // The cartridge changes between the editor's load and the save (here the
@@ -369,9 +294,9 @@ TEST(EditorRoundTrip, CartridgeChangedBeforeTheSave)
     k.press(KEY_SELECT);
     k.session().project_chip()->power_on_after_battery_change();
     k.take_accesses();
-    EXPECT_EQ(text(grid(CLOCK_UPDATED)), text(k.press(KEY_START)));
+    EXPECT_EQ(text(clock_updated_screen()), text(k.press(KEY_START)));
     EXPECT_EQ(save_accesses(RECORD, chip_model::STATUS_24H), tokens(k.take_accesses()));
-    EXPECT_EQ("   31/12/2024  wkday:  2", line(k.refresh(), 8));
+    EXPECT_EQ("   31/12/2024  wkday:  2", line(k.refresh(), INFO_DATE));
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ TEST(ClockRecordAsRead, SentAsGivenUntilTheProgramWrites)
     for (int refresh = 0; refresh < 2; ++refresh) {
         SCOPED_TRACE(refresh ? "two seconds later" : "first refresh");
         const Screen s = k.refresh();
-        EXPECT_EQ("   05/13/2024  wkday:  9", line(s, 8));  // bits 6-7 of the day are flags
-        EXPECT_EQ("   25:61:85", line(s, 10));
+        EXPECT_EQ("   05/13/2024  wkday:  9", line(s, INFO_DATE));  // bits 6-7 of the day are flags
+        EXPECT_EQ("   25:61:85", line(s, INFO_TIME));
         k.session().run_frames(120);
     }
     // The editor loads a field above its top as that top (month 12, weekday
@@ -140,10 +140,10 @@ TEST(ClockRecordAsRead, SentAsGivenUntilTheProgramWrites)
     for (uint16_t key : {KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP,
                          KEY_RIGHT, KEY_UP})
         k.press(key);
-    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), 1));
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
     const Screen s = k.refresh();
-    EXPECT_EQ("   05/01/2024  wkday:  0", line(s, 8));
-    EXPECT_EQ("   00:00:00", line(s, 10));
+    EXPECT_EQ("   05/01/2024  wkday:  0", line(s, INFO_DATE));
+    EXPECT_EQ("   00:00:00", line(s, INFO_TIME));
 }
 
 // Otherwise the chip takes the record as a date-time write would: a bad
@@ -154,8 +154,8 @@ TEST(ClockRecordAsRead, OtherwiseCorrectedAsAWriteWouldBe)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", GARBAGE));
     const Screen s = k.refresh();
-    EXPECT_EQ("   01/01/2024  wkday:  1", line(s, 8));
-    EXPECT_EQ("   00:00:85", line(s, 10));
+    EXPECT_EQ("   01/01/2024  wkday:  1", line(s, INFO_DATE));
+    EXPECT_EQ("   00:00:85", line(s, INFO_TIME));
 }
 
 // ---- the bus decoder ----
@@ -191,7 +191,7 @@ TEST(BusDecoder, TransfersOfTheThreeClockOperations)
     for (uint8_t b : record)
         for (int i = 0; i < 8; ++i)
             bits.push_back((b >> i) & 1);
-    const Accesses read_side = rtc_enable_accesses() + rtc_get_accesses();
+    const Accesses read_side = refresh_accesses();
     const Accesses write_side = rtc_set_accesses(bcd(30, 6, 15, 6, 8, 7, 6));
     const std::vector<emu::BusAccess> accesses = [&] {
         auto a = bus(read_side, bits);

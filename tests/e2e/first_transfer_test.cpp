@@ -21,14 +21,14 @@ TEST_P(FirstTransfer, FirstRefreshShowsTheClock)
 {
     Kestrin k(cartridge(GetParam(), "POKEMON EMER", RECORD));
     const Screen first = k.press(KEY_START);
-    EXPECT_EQ(" Current date is:", line(first, 7));
-    EXPECT_EQ("   31/12/2024  wkday:  2", line(first, 8));
-    EXPECT_EQ("   23:59:58", line(first, 10));
-    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(first, 11));
-    EXPECT_EQ(" Press SELECT to edit.", line(first, 17));
+    EXPECT_EQ(" Current date is:", line(first, INFO_DATE_LABEL));
+    EXPECT_EQ("   31/12/2024  wkday:  2", line(first, INFO_DATE));
+    EXPECT_EQ("   23:59:58", line(first, INFO_TIME));
+    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(first, INFO_FLAGS_1));
+    EXPECT_EQ(" Press SELECT to edit.", line(first, INFO_EDIT_HINT));
 
     const std::vector<emu::BusAccess> seen = k.take_accesses();
-    EXPECT_EQ(rtc_enable_accesses() + rtc_get_accesses(), tokens(seen));
+    EXPECT_EQ(refresh_accesses(), tokens(seen));
     const std::vector<emu::BusTransfer> wire = emu::decode_transfers(seen);
     ASSERT_EQ(2u, wire.size());
     EXPECT_EQ(0x63, wire[0].command);
@@ -44,13 +44,13 @@ TEST(FirstTransferProjectChip, ChipSeesTheStatusReadAtOnce)
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD,
                         chip_model::STATUS_POWER | chip_model::STATUS_24H));
     const Screen first = k.press(KEY_START);
-    EXPECT_EQ(" Power flag raised!", line(first, 7));
+    EXPECT_EQ(" Power flag raised!", line(first, INFO_POWER_WARNING));
     const auto &seen = k.session().project_chip()->transfers();
     ASSERT_EQ(2u, seen.size());
     EXPECT_EQ(chip_model::CMD_STATUS_READ, seen[0].command);
     EXPECT_EQ(chip_model::CMD_DATETIME_READ, seen[1].command);
     EXPECT_EQ(chip_model::STATUS_24H, k.session().project_chip()->status());
-    EXPECT_EQ("   31/12/2024  wkday:  2", line(k.press(KEY_START), 8));
+    EXPECT_EQ("   31/12/2024  wkday:  2", line(k.press(KEY_START), INFO_DATE));
 }
 
 // SELECT before any START opens the editor, whose load is then the first
@@ -58,10 +58,10 @@ TEST(FirstTransferProjectChip, ChipSeesTheStatusReadAtOnce)
 TEST(FirstTransferProjectChip, FirstSaveIsTaken)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
-    EXPECT_EQ("  31 / 12 / 2024  wkd: 2", line(k.press(KEY_SELECT), 7));
+    EXPECT_EQ("  31 / 12 / 2024  wkd: 2", line(k.press(KEY_SELECT), EDIT_DATE));
     k.press(KEY_DOWN);  // day 30
-    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), 1));
-    EXPECT_EQ("   30/12/2024  wkday:  2", line(k.press(KEY_START), 8));
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
+    EXPECT_EQ("   30/12/2024  wkday:  2", line(k.press(KEY_START), INFO_DATE));
 }
 
 // mGBA's other port mode lets a data write drive every pin whatever the
@@ -72,8 +72,8 @@ TEST(FirstTransferMgba, RecognisedWithVbaBugCompat)
     cart.vba_bug_compat = true;
     Kestrin k(cart);
     const Screen first = k.press(KEY_START);
-    EXPECT_EQ("   31/12/2024  wkday:  2", line(first, 8));
-    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(first, 11));
+    EXPECT_EQ("   31/12/2024  wkday:  2", line(first, INFO_DATE));
+    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(first, INFO_FLAGS_1));
 }
 
 }  // namespace

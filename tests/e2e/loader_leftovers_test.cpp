@@ -132,7 +132,7 @@ TEST(LoaderLeftovers, StartUpPutsThemBackAndTheStartScreenShows)
     left.session().run_frames(3);
     EXPECT_EQ(0, std::memcmp(clean.session().pixels(), left.session().pixels(),
                              sizeof(uint32_t) * emu::SCREEN_WIDTH * emu::SCREEN_HEIGHT));
-    EXPECT_EQ(" Current date is:", line(left.refresh(), 7));
+    EXPECT_EQ(" Current date is:", line(left.refresh(), INFO_DATE_LABEL));
 }
 
 }  // namespace

@@ -39,13 +39,10 @@ TEST(Closing, EveryOperationEndsWithChipSelectLowTwice)
         const char *shows;
     };
     const Step steps[] = {
-        {"refresh", KEY_START, rtc_enable_accesses() + rtc_get_accesses(), 7, " Current date is:"},
-        {"editor load", KEY_SELECT, rtc_enable_accesses() + rtc_get_accesses(), 1, " Edit Real-Time Clock"},
-        {"UP", KEY_UP, {}, 7, "  16 / 06 / 2024  wkd: 6"},
-        {"save", KEY_START,
-         rtc_enable_accesses() + rtc_set_status_accesses(0x40) + rtc_set_accesses(saved) + rtc_enable_accesses() +
-             rtc_get_accesses(),
-         1, " Clock updated."},
+        {"refresh", KEY_START, refresh_accesses(), INFO_DATE_LABEL, " Current date is:"},
+        {"editor load", KEY_SELECT, refresh_accesses(), ROW_HEADING, " Edit Real-Time Clock"},
+        {"UP", KEY_UP, {}, EDIT_DATE, "  16 / 06 / 2024  wkd: 6"},
+        {"save", KEY_START, save_accesses(saved, 0x40), RESULT, " Clock updated."},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -67,19 +64,19 @@ TEST(Closing, EveryOperationEndsWithChipSelectLowTwice)
 TEST(StatusWrite, TwelveHourClockGetsExactly0x40)
 {
     Kestrin k(twelve_hour_cart());
-    EXPECT_EQ(" Power: 0  12/24: 0  IntAE: 1", line(k.refresh(), 11));
+    EXPECT_EQ(" Power: 0  12/24: 0  IntAE: 1", line(k.refresh(), INFO_FLAGS_1));
     k.press(KEY_SELECT);
     k.take_accesses();
-    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), 1));
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
     const std::vector<emu::BusTransfer> wire = emu::decode_transfers(k.take_accesses());
     ASSERT_EQ(5u, wire.size());
     EXPECT_EQ(0x62, wire[1].command);
     EXPECT_EQ(std::vector<uint8_t>{0x40}, wire[1].data);
     EXPECT_EQ(0x40, k.session().project_chip()->status());
     const Screen after = k.refresh();
-    EXPECT_EQ("   09:30:00", line(after, 10));
-    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(after, 11));
-    EXPECT_EQ(" IntME: 0  IntFE: 0", line(after, 12));
+    EXPECT_EQ("   09:30:00", line(after, INFO_TIME));
+    EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(after, INFO_FLAGS_1));
+    EXPECT_EQ(" IntME: 0  IntFE: 0", line(after, INFO_FLAGS_2));
 }
 
 // The emulator tool makes the loader's store: the image finds it in force.
@@ -109,7 +106,7 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
             const std::vector<emu::BusAccess> frame = k.take_accesses();
             seen.insert(seen.end(), frame.begin(), frame.end());
         }
-        EXPECT_EQ(" Clock updated.", line(k.screen(), 1));
+        EXPECT_EQ(" Clock updated.", line(k.screen(), RESULT));
         const emu::ClockPhases phases = emu::clock_phases(seen);
         // Every bit cell of the 9 transfers (336 bits: 4 status reads and a
         // status write of 16, 3 date-time reads and a write of 64) has a
@@ -136,13 +133,13 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
 TEST(SaveThenRefresh, TheClockRunsOnFromTheSecondWritten)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
-    EXPECT_EQ("  23 : 59 : 58", line(k.press(KEY_SELECT), 13));
+    EXPECT_EQ("  23 : 59 : 58", line(k.press(KEY_SELECT), EDIT_TIME));
     k.press(KEY_DOWN);  // day 30
-    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), 1));
+    EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
     k.session().run_frames(58);  // with the press's two frames, about 1.02 s after the save
     const Screen s = k.refresh();
-    EXPECT_EQ("   30/12/2024  wkday:  2", line(s, 8));
-    EXPECT_EQ("   23:59:59", line(s, 10));
+    EXPECT_EQ("   30/12/2024  wkday:  2", line(s, INFO_DATE));
+    EXPECT_EQ("   23:59:59", line(s, INFO_TIME));
 }
 
 }  // namespace

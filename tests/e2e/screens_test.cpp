@@ -9,52 +9,10 @@ namespace {
 
 const chip_model::DateTime NEW_YEARS_EVE = bcd(24, 12, 31, 2, 23, 59, 58);  // a Tuesday
 
-const char START_SCREEN_ROWS_0_TO_16[] = R"(
- Kestrin
- ----------------------------
-
- 1. Remove Flash Cart
- 2. Insert PKMN R/S/E Cart
- 3. Press START
-)";
-
-const char INFORMATION_SCREEN[] = R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   POKEMON EMER
-
- Current date is:
-   31/12/2024  wkday:  2
- Current time is:
-   23:59:58
- Power: 0  12/24: 1  IntAE: 0
- IntME: 0  IntFE: 0
-
-
- Press START to refresh.
-
- Press SELECT to edit.
-)";
-
-const char POWER_WARNING_SCREEN[] = R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   POKEMON EMER
-
- Power flag raised!
-
- Battery probably dead.
-
- Power: 1  12/24: 1  IntAE: 0
- IntME: 0  IntFE: 0
-
-
- Press START to refresh.
-)";
+const Screen INFORMATION_SCREEN =
+    information_screen("   POKEMON EMER", "   31/12/2024  wkday:  2", "   23:59:58", FLAGS_24H);
+const Screen POWER_WARNING_SCREEN =
+    power_warning_screen("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"});
 
 class MainScreens : public ::testing::TestWithParam<Chip> {
 protected:
@@ -65,30 +23,29 @@ protected:
 };
 
 // The start screen's credit footer is the program's own wording; its layout
-// is fixed: two lines on rows 17 and 18, each one blank then under 29
-// characters of text.
+// is fixed: two lines, each one blank then under 29 characters of text.
 TEST_P(MainScreens, StartScreenStandsAfterStartUp)
 {
     Kestrin k(cart());
     const Screen s = k.screen();
     Screen top = s;
-    for (int row = 17; row < emu::TEXT_ROWS; ++row)
-        top[row] = std::string(emu::TEXT_COLUMNS, ' ');
-    EXPECT_EQ(text(grid(START_SCREEN_ROWS_0_TO_16)), text(top));
-    for (int row : {17, 18}) {
+    for (int row = START_CREDIT_1; row < SCREEN_ROWS; ++row)
+        top[row] = std::string(SCREEN_COLUMNS, ' ');
+    EXPECT_EQ(text(start_screen("", "")), text(top));
+    for (int row : {START_CREDIT_1, START_CREDIT_2}) {
         const std::string credit = line(s, row);
         ASSERT_GT(credit.size(), 1u) << "row " << row << " holds no credit text";
         EXPECT_EQ(' ', credit[0]) << "row " << row;
         EXPECT_LT(credit.size(), 29u) << "row " << row;
     }
-    EXPECT_EQ(std::string(emu::TEXT_COLUMNS, ' '), s[19]);
+    EXPECT_EQ(std::string(SCREEN_COLUMNS, ' '), s[SCREEN_ROWS - 1]);
     EXPECT_TRUE(k.take_accesses().empty()) << "nothing touches the clock before START";
 }
 
 TEST_P(MainScreens, StartShowsTitleAndClock)
 {
     Kestrin k(cart());
-    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh()));
+    EXPECT_EQ(text(INFORMATION_SCREEN), text(k.refresh()));
 }
 
 // Each case: the clock's date and time, and the two lines that show them.
@@ -109,8 +66,8 @@ TEST_P(MainScreens, DateAndTimeAreDecodedFromTheClock)
         SCOPED_TRACE(c.datetime);
         Kestrin k(cartridge(GetParam(), "POKEMON EMER", emu::parse_datetime(c.datetime)));
         const Screen s = k.refresh();
-        EXPECT_EQ(c.date_line, line(s, 8));
-        EXPECT_EQ(c.time_line, line(s, 10));
+        EXPECT_EQ(c.date_line, line(s, INFO_DATE));
+        EXPECT_EQ(c.time_line, line(s, INFO_TIME));
     }
 }
 
@@ -118,7 +75,7 @@ TEST_P(MainScreens, PowerFlagHidesTheClockAndTheEditor)
 {
     Kestrin k(cart(chip_model::STATUS_POWER | chip_model::STATUS_24H));
     const Screen warning = k.refresh();
-    EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(warning));
+    EXPECT_EQ(text(POWER_WARNING_SCREEN), text(warning));
 
     // SELECT does nothing: no editor is drawn in the frames after it, and the
     // clock is not touched.
@@ -139,9 +96,9 @@ TEST_P(MainScreens, PowerFlagAfterItsFirstRead)
     k.refresh();
     const Screen second = k.press(KEY_START);
     if (GetParam() == Chip::Project)
-        EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(second));
+        EXPECT_EQ(text(INFORMATION_SCREEN), text(second));
     else
-        EXPECT_EQ(text(grid(POWER_WARNING_SCREEN)), text(second));
+        EXPECT_EQ(text(POWER_WARNING_SCREEN), text(second));
 }
 
 // The title bytes go to the console through "%s": a 0 byte ends the title, a
@@ -151,7 +108,7 @@ TEST_P(MainScreens, TitleBytesAsTheConsoleShowsThem)
 {
     struct TitleCase {
         std::string title;
-        const char *shown;  // row 5
+        const char *shown;  // the title's row
     };
     const TitleCase cases[] = {
         {"ABCDEFGHIJKL", "   ABCDEFGHIJKL"},
@@ -161,10 +118,10 @@ TEST_P(MainScreens, TitleBytesAsTheConsoleShowsThem)
         {"POKE\x80\x7f\x01MON", "   POKE\x7f\x7f\x7fMON"},
     };
     for (const TitleCase &c : cases) {
-        SCOPED_TRACE("row 5: " + std::string(c.shown));
+        SCOPED_TRACE("title row: " + std::string(c.shown));
         Kestrin k(cartridge(GetParam(), c.title, NEW_YEARS_EVE));
-        Screen expected = grid(INFORMATION_SCREEN);
-        expected[5] = grid(std::string("\n\n\n\n\n") + c.shown)[5];
+        const Screen expected =
+            information_screen(c.shown, "   31/12/2024  wkday:  2", "   23:59:58", FLAGS_24H);
         EXPECT_EQ(text(expected), text(k.refresh()));
     }
 }
@@ -174,26 +131,7 @@ TEST_P(MainScreens, LineFeedInTheTitleMovesTheLinesBelowDown)
     for (char feed : {'\n', '\x0b', '\x0c', '\r'}) {
         SCOPED_TRACE("byte " + std::to_string((int)feed));
         Kestrin k(cartridge(GetParam(), std::string("POKE") + feed + "MON EME", NEW_YEARS_EVE));
-        EXPECT_EQ(text(grid(R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   POKE
-MON EME
-
- Current date is:
-   31/12/2024  wkday:  2
- Current time is:
-   23:59:58
- Power: 0  12/24: 1  IntAE: 0
- IntME: 0  IntFE: 0
-
-
- Press START to refresh.
-
- Press SELECT to edit.
-)")),
+        EXPECT_EQ(text(information_screen("   POKE\nMON EME", "   31/12/2024  wkday:  2", "   23:59:58")),
                   text(k.refresh()));
     }
 }
@@ -203,11 +141,11 @@ MON EME
 TEST_P(MainScreens, LaterRefreshShowsTheClockRunOn)
 {
     Kestrin k(cart());
-    EXPECT_EQ(text(grid(INFORMATION_SCREEN)), text(k.refresh()));
+    EXPECT_EQ(text(INFORMATION_SCREEN), text(k.refresh()));
     k.session().run_frames(120);
     const Screen later = k.press(KEY_START);
-    EXPECT_EQ("   01/01/2025  wkday:  3", line(later, 8));
-    EXPECT_EQ("   00:00:00", line(later, 10));
+    EXPECT_EQ("   01/01/2025  wkday:  3", line(later, INFO_DATE));
+    EXPECT_EQ("   00:00:00", line(later, INFO_TIME));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothChips, MainScreens, ::testing::ValuesIn(BOTH_CHIPS), chip_name);
@@ -223,8 +161,8 @@ TEST(ClockBytes, DecodedAsTheInformationScreenShowsThem)
             reply = {0x23, 0x02, 0xC5, 0x03, 0x52, 0x59, 0x07};
     });
     const Screen s = k.refresh();
-    EXPECT_EQ("   05/02/2023  wkday:  3", line(s, 8));
-    EXPECT_EQ("   12:59:07", line(s, 10));
+    EXPECT_EQ("   05/02/2023  wkday:  3", line(s, INFO_DATE));
+    EXPECT_EQ("   12:59:07", line(s, INFO_TIME));
 }
 
 // The project's chip can be set between two refreshes: the second one reads
@@ -232,41 +170,18 @@ TEST(ClockBytes, DecodedAsTheInformationScreenShowsThem)
 TEST(ClockBytes, RefreshReadsTheClockAgain)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", NEW_YEARS_EVE));
-    EXPECT_EQ("   23:59:58", line(k.refresh(), 10));
+    EXPECT_EQ("   23:59:58", line(k.refresh(), INFO_TIME));
     k.session().project_chip()->set_datetime(bcd(25, 1, 1, 3, 0, 0, 5));
     const Screen s = k.press(KEY_START);
-    EXPECT_EQ("   01/01/2025  wkday:  3", line(s, 8));
-    EXPECT_EQ("   00:00:05", line(s, 10));
-}
-
-// What no clock gives: the title as the slot has it, then the message; no
-// date, no status flags, no SELECT line.
-std::string no_clock_screen(const std::string &title)
-{
-    return R"(
- Kestrin
- ----------------------------
-
- Cart Inserted is:
-   )" + title + R"(
-
- No clock answers.
-
- Push the cart in fully, or
- insert one with a clock.
-
-
-
-
- Press START to refresh.
-)";
+    EXPECT_EQ("   01/01/2025  wkday:  3", line(s, INFO_DATE));
+    EXPECT_EQ("   00:00:05", line(s, INFO_TIME));
 }
 
 // The screen stands after SELECT (the editor does not open, the clock is
 // not touched) and START shows it again.
 void expect_no_clock(Kestrin &k, const std::string &title)
 {
-    const std::string expected = text(grid(no_clock_screen(title)));
+    const std::string expected = text(no_clock_screen("   " + title));
     EXPECT_EQ(expected, text(k.press(KEY_START)));
     k.take_accesses();
     k.press(KEY_SELECT);
@@ -327,10 +242,10 @@ TEST(NoClock, TheNextReadingClearsIt)
         for (uint8_t &b : reply)
             b = 0;
     });
-    EXPECT_EQ(text(grid(no_clock_screen("POKEMON EMER"))), text(k.refresh()));
+    EXPECT_EQ(text(no_clock_screen("   POKEMON EMER")), text(k.refresh()));
     k.session().project_chip()->set_reply_filter(nullptr);
-    EXPECT_EQ(" Current date is:", line(k.refresh(), 7));
-    EXPECT_EQ(" Edit Real-Time Clock", line(k.press(KEY_SELECT), 1));
+    EXPECT_EQ(" Current date is:", line(k.refresh(), INFO_DATE_LABEL));
+    EXPECT_EQ(" Edit Real-Time Clock", line(k.press(KEY_SELECT), ROW_HEADING));
 }
 
 }  // namespace

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "bus_decoder.h"
+#include "clock_chip_model.h"
 #include "platform/input.h"
 #include "screens.h"
 
 namespace robustness {
+
+using namespace screens;
 
 enum class State { Main, Edit };
 const char *state_name(State s);
@@ -26,10 +29,10 @@ const char *state_name(State s);
 // Keys are the platform's KEY_ bits.
 std::string key_names(uint16_t keys);  // "START+UP", "-" for none
 
-constexpr uint8_t CMD_STATUS_WRITE = 0x62;
-constexpr uint8_t CMD_STATUS_READ = 0x63;
-constexpr uint8_t CMD_DATETIME_WRITE = 0x64;
-constexpr uint8_t CMD_DATETIME_READ = 0x65;
+using chip_model::CMD_DATETIME_READ;
+using chip_model::CMD_DATETIME_WRITE;
+using chip_model::CMD_STATUS_READ;
+using chip_model::CMD_STATUS_WRITE;
 
 // The title as the program reads it from the cartridge header.
 using TitleBytes = std::array<uint8_t, 12>;

@@ -63,50 +63,25 @@ CartSpec without_clock(const std::string &title, uint16_t rom_at_port)
 
 // ---- the screens, their changing lines given as text ----
 
-struct Flags {
-    const char *line1, *line2;
-};
-const Flags FLAGS_24H{" Power: 0  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"};
-const Flags FLAGS_NONE{" Power: 0  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 0"};
-
-const char *const RULE = " ----------------------------";
-
-Expect info(const char *title_row, const char *date, const char *time, Flags flags = FLAGS_24H)
+Expect info(const std::string &title_row, const char *date, const char *time, const Flags &flags = FLAGS_24H)
 {
-    return {Expect::Exactly,
-            screen_of({"", " Kestrin", RULE, "", " Cart Inserted is:", title_row, "",
-                       " Current date is:", date, " Current time is:", time, flags.line1, flags.line2,
-                       "", "", " Press START to refresh.", "", " Press SELECT to edit."})};
+    return {Expect::Exactly, information_screen(title_row, date, time, flags)};
 }
 
 // A reading from no clock: no date, no flags, no SELECT line.
-Expect no_clock(const char *title_row)
+Expect no_clock(const std::string &title_row)
 {
-    return {Expect::Exactly,
-            screen_of({"", " Kestrin", RULE, "", " Cart Inserted is:", title_row, "", " No clock answers.", "",
-                       " Push the cart in fully, or", " insert one with a clock.", "", "", "", "",
-                       " Press START to refresh."})};
+    return {Expect::Exactly, no_clock_screen(title_row)};
 }
 
-Expect info_power(const char *title_row, Flags flags)
+Expect info_power(const std::string &title_row, const Flags &flags)
 {
-    return {Expect::Exactly,
-            screen_of({"", " Kestrin", RULE, "", " Cart Inserted is:", title_row, "",
-                       " Power flag raised!", "", " Battery probably dead.", "", flags.line1,
-                       flags.line2, "", "", " Press START to refresh."})};
+    return {Expect::Exactly, power_warning_screen(title_row, flags)};
 }
-
-// The marker lines, per field in cursor order.
-const char *const DATE_MARKS[] = {"  --", "       --", "              --", "                       -",
-                                  "", "", ""};
-const char *const TIME_MARKS[] = {"", "", "", "", "  --", "       --", "            --"};
 
 Expect edit(const char *date, const char *time, int field)
 {
-    const char *d = DATE_MARKS[field], *t = TIME_MARKS[field];
-    return {Expect::Exactly,
-            screen_of({"", " Edit Real-Time Clock", RULE, "", " Date (dd/mm/yyyy)", "", d, date, d, "",
-                       " Time (hh:mm:ss)", "", t, time, t, "", " Press START to save to RTC."})};
+    return {Expect::Exactly, editor_screen(date, time, field)};
 }
 
 Expect start_screen()
@@ -116,20 +91,14 @@ Expect start_screen()
 
 Expect clock_updated()
 {
-    return {Expect::Exactly, screen_of({"", " Clock updated.", " Press START to continue."})};
+    return {Expect::Exactly, clock_updated_screen()};
 }
 
 // A save that the clock did not keep, with the line that shows what it read
 // back.
 Expect not_updated(const char *read_back)
 {
-    return {Expect::Exactly,
-            screen_of({"", " Clock NOT updated.", " Press START to continue.", "", " It reads back:", read_back})};
-}
-
-Expect text(const char *rows)
-{
-    return {Expect::Exactly, screen_from_text(rows)};
+    return {Expect::Exactly, not_updated_screen(read_back)};
 }
 
 // The chip's own answer at power-on in the title cases (see CartSpec).
@@ -449,26 +418,7 @@ std::vector<HostileCase> hostile_cases()
     // clears it all.
     cases.push_back({"title_with_line_feed_bytes_10_to_13",
                      cart_bytes({'A', 'B', 10, 'C', 'D', 11, 'E', 'F', 12, 'G', 'H', 13}),
-                     {{START, text(" ----------------------------\n"
-                                   "\n"
-                                   " Cart Inserted is:\n"
-                                   "   AB\n"
-                                   "CD\n"
-                                   "EF\n"
-                                   "GH\n"
-                                   "\n"
-                                   "\n"
-                                   " Current date is:\n"
-                                   "   15/06/2024  wkday:  6\n"
-                                   " Current time is:\n"
-                                   "   12:34:56\n"
-                                   " Power: 0  12/24: 1  IntAE: 0\n"
-                                   " IntME: 0  IntFE: 0\n"
-                                   "\n"
-                                   "\n"
-                                   " Press START to refresh.\n"
-                                   "\n"
-                                   " Press SELECT to edit.")},
+                     {{START, info("   AB\nCD\nEF\nGH\n", DATE, TIME)},
                       {SELECT, edit("  15 / 06 / 2024  wkd: 6", "  12 : 34 : 56", FIELD_DAY)}},
                      State::Edit,
                      {},

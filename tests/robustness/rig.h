@@ -17,6 +17,8 @@
 
 namespace robustness {
 
+using namespace screens;
+
 struct CartSpec {
     // A cartridge with the clock; one without (every read of the port gives
     // the ROM's halfword there, rom_at_port); or an empty slot (open bus).

@@ -71,11 +71,6 @@ Accesses receive_bytes(int n)
     return out;
 }
 
-Accesses closing()
-{
-    return data_writes("1 1");
-}
-
 Accesses operator+(Accesses a, const Accesses &b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -88,6 +83,69 @@ int count(const Accesses &accesses, bool writes)
     for (const std::string &t : accesses)
         n += (t.compare(0, 4, "read") != 0) == writes;
     return n;
+}
+
+Accesses opening()
+{
+    return ops("ctrl=1") + pins_opening();
+}
+
+Accesses pins_opening()
+{
+    return ops("data=1 dir=7 data=1 data=5");
+}
+
+Accesses closing()
+{
+    return data_writes("1 1");
+}
+
+Accesses turn_to_receive()
+{
+    return ops("dir=5");
+}
+
+Accesses operation(const Accesses &opening, uint8_t command, const Accesses &payload)
+{
+    return opening + send_command(command) + payload + closing();
+}
+
+Accesses rtc_enable_accesses()
+{
+    return operation(opening(), chip_model::CMD_STATUS_READ, turn_to_receive() + receive_bytes(1));
+}
+
+Accesses rtc_get_accesses()
+{
+    // The direction is written again between the date and the time half.
+    return operation(pins_opening(), chip_model::CMD_DATETIME_READ,
+                     turn_to_receive() + receive_bytes(4) + turn_to_receive() + receive_bytes(3));
+}
+
+Accesses rtc_set_accesses(const chip_model::DateTime &bcd)
+{
+    Accesses payload;
+    for (uint8_t b : bcd)
+        payload = payload + send_data(b);
+    return operation(opening(), chip_model::CMD_DATETIME_WRITE, payload);
+}
+
+Accesses rtc_set_status_accesses(uint8_t status)
+{
+    return operation(opening(), chip_model::CMD_STATUS_WRITE, send_data(status));
+}
+
+Accesses refresh_accesses()
+{
+    return rtc_enable_accesses() + rtc_get_accesses();
+}
+
+Accesses save_accesses(const chip_model::DateTime &bcd, std::optional<uint8_t> status_sent)
+{
+    Accesses out = rtc_enable_accesses();
+    if (status_sent)
+        out = out + rtc_set_status_accesses(*status_sent);
+    return out + rtc_set_accesses(bcd) + refresh_accesses();
 }
 
 ::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected)

@@ -1,14 +1,18 @@
 // GPIO access sequences as text, for comparing what a bus saw with what the
 // clock protocol says it must see. One token per access: "ctrl=1", "dir=7",
 // "data=5", "read" (what a read returned is not part of the sequence; a read
-// of another register is "read dir" or "read ctrl").
+// of another register is "read dir" or "read ctrl"). The clock operations
+// are built here once, for the host and the end-to-end tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "clock_chip_model.h"
 
 namespace access_text {
 
@@ -24,11 +28,34 @@ Accesses send_data(uint8_t byte);        // least significant bit first
 // n bytes received: per bit, five clock-low writes of 4, the clock-high 5,
 // then the read.
 Accesses receive_bytes(int n);
-// The closing of every clock operation: chip select low with the clock
-// high, written twice.
-Accesses closing();
 Accesses operator+(Accesses a, const Accesses &b);
 int count(const Accesses &accesses, bool writes);
+
+// ---- the clock operations, as the port must see them ----
+// Every operation is its opening, its command, its payload and its closing.
+//
+// The opening of every operation but rtc_get: control 1, then the pins'
+// opening.
+Accesses opening();
+// rtc_get's opening (rtc_enable always runs just before it): chip select low
+// with the clock high, all pins driven, chip select low again, then high.
+Accesses pins_opening();
+// The closing of every operation: chip select low with the clock high,
+// written twice.
+Accesses closing();
+// The data line turned to an input before bytes are received.
+Accesses turn_to_receive();
+Accesses operation(const Accesses &opening, uint8_t command, const Accesses &payload);
+
+Accesses rtc_enable_accesses();  // the status read
+Accesses rtc_get_accesses();     // the date-time read
+Accesses rtc_set_accesses(const chip_model::DateTime &bcd);
+Accesses rtc_set_status_accesses(uint8_t status);
+// A refresh, and the editor's load: rtc_enable, then rtc_get.
+Accesses refresh_accesses();
+// The editor's save: a fresh status read, the status sent if the clock was
+// switched to 24-hour mode, the write, and the read-back.
+Accesses save_accesses(const chip_model::DateTime &bcd, std::optional<uint8_t> status_sent = std::nullopt);
 
 // The first difference, with some context, or success.
 ::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected);

@@ -7,17 +7,16 @@ namespace {
 
 class ClockReadTest : public HostTest {};
 
-// rtc_enable: control 1; chip select low with the clock high, all pins
-// driven, chip select low again and then high; the status-read command; the
-// data line an input; one byte in; the closing.
-const Accesses ENABLE = ops("ctrl=1 data=1 dir=7 data=1 data=5") + send_bits("0110 0011") + ops("dir=5") +
-                        receive_bytes(1) + closing();
+// rtc_enable: the opening (control 1; chip select low with the clock high,
+// all pins driven, chip select low again and then high); the status-read
+// command, bit by bit; the data line an input; one byte in; the closing.
+const Accesses ENABLE = opening() + send_bits("0110 0011") + turn_to_receive() + receive_bytes(1) + closing();
 
-// rtc_get: chip select dropped before the direction write, then dropped again
-// and raised; the date-time-read command; year..weekday; the direction
-// written again; hour..second; the closing.
-const Accesses GET = ops("data=1 dir=7 data=1 data=5") + send_bits("0110 0101") + ops("dir=5") +
-                     receive_bytes(4) + ops("dir=5") + receive_bytes(3) + closing();
+// rtc_get: the opening without the control write; the date-time-read
+// command; year..weekday; the direction written again; hour..second; the
+// closing.
+const Accesses GET = pins_opening() + send_bits("0110 0101") + turn_to_receive() + receive_bytes(4) +
+                     turn_to_receive() + receive_bytes(3) + closing();
 
 size_t writes(const std::vector<host::GpioAccess> &log)
 {

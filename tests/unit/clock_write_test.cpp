@@ -9,15 +9,10 @@ class ClockWriteTest : public HostTest {};
 
 using Record = std::array<u8, 7>;
 
-// The opening of rtc_enable, rtc_set and rtc_set_status: control 1; chip
-// select low with the clock high; all pins driven; chip select low again,
-// then high.
-const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
-
 // rtc_set with 24, 12, 31, 6, 23, 59, 58: the opening; the date-time-write
-// command; the seven BCD bytes, each least significant bit first; the
-// closing.
-const Accesses SET_EXAMPLE = OPENING + send_bits("0110 0100") +
+// command, bit by bit; the seven BCD bytes, each least significant bit
+// first; the closing.
+const Accesses SET_EXAMPLE = opening() + send_bits("0110 0100") +
                              send_bits("0010 0100") +  // 0x24
                              send_bits("0100 1000") +  // 0x12
                              send_bits("1000 1100") +  // 0x31
@@ -123,8 +118,8 @@ TEST_F(ClockWriteTest, SetStatusMakesItsAccessesInOrder)
     EXPECT_EQ(log.size(), 71u);
     for (const host::GpioAccess &a : log)
         EXPECT_TRUE(a.write) << "rtc_set_status reads nothing";
-    EXPECT_TRUE(same_accesses(describe(log),
-                              OPENING + send_bits("0110 0010") + send_bits("0101 0010") + closing()));
+    EXPECT_TRUE(
+        same_accesses(describe(log), opening() + send_bits("0110 0010") + send_bits("0101 0010") + closing()));
     EXPECT_EQ(cart.port.direction(), RTC_DIR_SEND);
     EXPECT_FALSE(cart.chip.in_transfer());
     EXPECT_EQ(cart.chip.status(), 0x4A) << "taken on a cold port";

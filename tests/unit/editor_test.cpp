@@ -9,14 +9,11 @@ namespace {
 
 using chip_model::DateTime;
 
-// A load: rtc_enable then rtc_get.
-constexpr size_t LOAD_ACCESSES = 88 + 8 + 376 + 56;
-
 class EditorTest : public HostTest {
 protected:
     // Opens the editor (SELECT before any START) on a clock that answers
     // `bcd`, and moves the cursor to `pos`.
-    EditView open(const DateTime &bcd, int pos = POS_DAY)
+    EditView open(const DateTime &bcd, int pos = FIELD_DAY)
     {
         cart.answer_datetime(bcd);
         program.frame();
@@ -81,7 +78,7 @@ void check_key_cases(const std::vector<KeyCase> &cases)
         program.tap(c.key);
         const EditView after = read_edit_screen(program.screen());
         EXPECT_EQ(field(after, c.pos), c.after) << what(c);
-        for (int other = POS_DAY; other <= POS_SECOND; ++other) {
+        for (int other = FIELD_DAY; other <= FIELD_SECOND; ++other) {
             if (other != c.pos) {
                 EXPECT_EQ(field(after, other), field(before, other))
                     << what(c) << " changed " << FIELD_NAMES[other];
@@ -104,35 +101,35 @@ TEST_F(EditorSessionTest, WrapRulesOfEachField)
 {
     check_key_cases({
         // day: within the month's length
-        {POS_DAY, with(MID, 2, 0x15), KEY_UP, 15, 16},
-        {POS_DAY, with(MID, 2, 0x15), KEY_DOWN, 15, 14},
-        {POS_DAY, {0x23, 0x01, 0x31, 0, 0, 0, 0}, KEY_UP, 31, 1},
-        {POS_DAY, {0x23, 0x01, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, 31},
-        {POS_DAY, {0x23, 0x04, 0x30, 0, 0, 0, 0}, KEY_UP, 30, 1},
-        {POS_DAY, {0x23, 0x04, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, 30},
+        {FIELD_DAY, with(MID, 2, 0x15), KEY_UP, 15, 16},
+        {FIELD_DAY, with(MID, 2, 0x15), KEY_DOWN, 15, 14},
+        {FIELD_DAY, {0x23, 0x01, 0x31, 0, 0, 0, 0}, KEY_UP, 31, 1},
+        {FIELD_DAY, {0x23, 0x01, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, 31},
+        {FIELD_DAY, {0x23, 0x04, 0x30, 0, 0, 0, 0}, KEY_UP, 30, 1},
+        {FIELD_DAY, {0x23, 0x04, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, 30},
         // month
-        {POS_MONTH, with(MID, 1, 0x12), KEY_UP, 12, 1},
-        {POS_MONTH, with(MID, 1, 0x01), KEY_DOWN, 1, 12},
-        {POS_MONTH, with(MID, 1, 0x06), KEY_UP, 6, 7},
-        {POS_MONTH, with(MID, 1, 0x06), KEY_DOWN, 6, 5},
+        {FIELD_MONTH, with(MID, 1, 0x12), KEY_UP, 12, 1},
+        {FIELD_MONTH, with(MID, 1, 0x01), KEY_DOWN, 1, 12},
+        {FIELD_MONTH, with(MID, 1, 0x06), KEY_UP, 6, 7},
+        {FIELD_MONTH, with(MID, 1, 0x06), KEY_DOWN, 6, 5},
         // year: 2000..2099
-        {POS_YEAR, with(MID, 0, 0x99), KEY_UP, 99, 0},
-        {POS_YEAR, with(MID, 0, 0x00), KEY_DOWN, 0, 99},
-        {POS_YEAR, with(MID, 0, 0x23), KEY_UP, 23, 24},
+        {FIELD_YEAR, with(MID, 0, 0x99), KEY_UP, 99, 0},
+        {FIELD_YEAR, with(MID, 0, 0x00), KEY_DOWN, 0, 99},
+        {FIELD_YEAR, with(MID, 0, 0x23), KEY_UP, 23, 24},
         // weekday: 0..6
-        {POS_WEEKDAY, with(MID, 3, 0x06), KEY_UP, 6, 0},
-        {POS_WEEKDAY, with(MID, 3, 0x00), KEY_DOWN, 0, 6},
-        {POS_WEEKDAY, with(MID, 3, 0x03), KEY_UP, 3, 4},
+        {FIELD_WEEKDAY, with(MID, 3, 0x06), KEY_UP, 6, 0},
+        {FIELD_WEEKDAY, with(MID, 3, 0x00), KEY_DOWN, 0, 6},
+        {FIELD_WEEKDAY, with(MID, 3, 0x03), KEY_UP, 3, 4},
         // hour: 0..23
-        {POS_HOUR, with(MID, 4, 0x23), KEY_UP, 23, 0},
-        {POS_HOUR, with(MID, 4, 0x00), KEY_DOWN, 0, 23},
-        {POS_HOUR, with(MID, 4, 0x09), KEY_UP, 9, 10},
+        {FIELD_HOUR, with(MID, 4, 0x23), KEY_UP, 23, 0},
+        {FIELD_HOUR, with(MID, 4, 0x00), KEY_DOWN, 0, 23},
+        {FIELD_HOUR, with(MID, 4, 0x09), KEY_UP, 9, 10},
         // minute and second: 0..59
-        {POS_MINUTE, with(MID, 5, 0x59), KEY_UP, 59, 0},
-        {POS_MINUTE, with(MID, 5, 0x00), KEY_DOWN, 0, 59},
-        {POS_SECOND, with(MID, 6, 0x59), KEY_UP, 59, 0},
-        {POS_SECOND, with(MID, 6, 0x00), KEY_DOWN, 0, 59},
-        {POS_SECOND, with(MID, 6, 0x30), KEY_DOWN, 30, 29},
+        {FIELD_MINUTE, with(MID, 5, 0x59), KEY_UP, 59, 0},
+        {FIELD_MINUTE, with(MID, 5, 0x00), KEY_DOWN, 0, 59},
+        {FIELD_SECOND, with(MID, 6, 0x59), KEY_UP, 59, 0},
+        {FIELD_SECOND, with(MID, 6, 0x00), KEY_DOWN, 0, 59},
+        {FIELD_SECOND, with(MID, 6, 0x30), KEY_DOWN, 30, 29},
     });
 }
 
@@ -154,8 +151,8 @@ TEST_F(EditorSessionTest, MonthLengthsAndLeapYears)
     std::vector<KeyCase> keys;
     for (const Case &c : cases) {
         const u8 last = chip_model::to_bcd(c.length);
-        keys.push_back({POS_DAY, {c.year, c.month, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, c.length});
-        keys.push_back({POS_DAY, {c.year, c.month, last, 0, 0, 0, 0}, KEY_UP, c.length, 1});
+        keys.push_back({FIELD_DAY, {c.year, c.month, 0x01, 0, 0, 0, 0}, KEY_DOWN, 1, c.length});
+        keys.push_back({FIELD_DAY, {c.year, c.month, last, 0, 0, 0, 0}, KEY_UP, c.length, 1});
     }
     check_key_cases(keys);
 }
@@ -164,7 +161,7 @@ TEST_F(EditorSessionTest, MonthLengthsAndLeapYears)
 // out-of-range day back one step at a time.
 TEST_F(EditorTest, DayThirtyOneKeptWhenTheMonthBecomesApril)
 {
-    open({0x23, 0x01, 0x31, 0x02, 0x10, 0x00, 0x00}, POS_MONTH);
+    open({0x23, 0x01, 0x31, 0x02, 0x10, 0x00, 0x00}, FIELD_MONTH);
     program.taps(KEY_UP, 3);
     EditView v = view();
     EXPECT_EQ(v.month, 4);
@@ -172,19 +169,19 @@ TEST_F(EditorTest, DayThirtyOneKeptWhenTheMonthBecomesApril)
     program.tap(KEY_LEFT);
     program.tap(KEY_DOWN);
     v = view();
-    EXPECT_EQ(v.cursor, POS_DAY);
+    EXPECT_EQ(v.cursor, FIELD_DAY);
     EXPECT_EQ(v.day, 30);
 }
 
 TEST_F(EditorTest, CursorTravelsOverTheSevenFieldsAndWraps)
 {
     open(MID);
-    const int right[] = {POS_MONTH, POS_YEAR, POS_WEEKDAY, POS_HOUR, POS_MINUTE, POS_SECOND, POS_DAY};
+    const int right[] = {FIELD_MONTH, FIELD_YEAR, FIELD_WEEKDAY, FIELD_HOUR, FIELD_MINUTE, FIELD_SECOND, FIELD_DAY};
     for (int expected : right) {
         program.tap(KEY_RIGHT);
         EXPECT_EQ(view().cursor, expected);
     }
-    const int left[] = {POS_SECOND, POS_MINUTE, POS_HOUR, POS_WEEKDAY, POS_YEAR, POS_MONTH, POS_DAY};
+    const int left[] = {FIELD_SECOND, FIELD_MINUTE, FIELD_HOUR, FIELD_WEEKDAY, FIELD_YEAR, FIELD_MONTH, FIELD_DAY};
     for (int expected : left) {
         program.tap(KEY_LEFT);
         EXPECT_EQ(view().cursor, expected);
@@ -214,7 +211,7 @@ TEST_F(EditorSessionTest, OneKeyAFrameInPriorityOrder)
         const size_t writes_before = cart.datetime_writes().size();
         const FrameRecord pressed = program.frame(c.keys);
         const Screen after = program.frame().screen;
-        const bool in_editor = after[1].rfind(" Edit Real-Time Clock", 0) == 0;
+        const bool in_editor = after[ROW_HEADING].rfind(" Edit Real-Time Clock", 0) == 0;
         const bool saved = cart.datetime_writes().size() == writes_before + 1;
         std::string acted = "nothing";
         if (saved)
@@ -227,9 +224,9 @@ TEST_F(EditorSessionTest, OneKeyAFrameInPriorityOrder)
                 acted = "up";
             else if (v.month == 5)
                 acted = "down";
-            else if (v.cursor == POS_YEAR)
+            else if (v.cursor == FIELD_YEAR)
                 acted = "right";
-            else if (v.cursor == POS_DAY)
+            else if (v.cursor == FIELD_DAY)
                 acted = "left";
         }
         EXPECT_EQ(acted, c.acts) << "keys " << c.keys;
@@ -249,7 +246,7 @@ TEST_F(EditorSessionTest, ReentryKeepsValuesAndCursor)
         cart.answer_datetime(MID);
         program.frame();
         program.tap(KEY_SELECT);
-        program.taps(KEY_RIGHT, POS_MINUTE);
+        program.taps(KEY_RIGHT, FIELD_MINUTE);
         program.taps(KEY_UP, 3);
         const EditView edited = read_edit_screen(program.screen());
         ASSERT_EQ(edited.minute, 23);
@@ -260,7 +257,7 @@ TEST_F(EditorSessionTest, ReentryKeepsValuesAndCursor)
         EXPECT_TRUE(back.gpio.empty()) << "leaving with " << leave << ": no load on re-entry";
         const EditView v = read_edit_screen(back.screen);
         EXPECT_EQ(v.as_bcd(), edited.as_bcd()) << "leaving with " << leave;
-        EXPECT_EQ(v.cursor, POS_MINUTE) << "leaving with " << leave;
+        EXPECT_EQ(v.cursor, FIELD_MINUTE) << "leaving with " << leave;
     }
 }
 
@@ -268,17 +265,17 @@ TEST_F(EditorSessionTest, ReentryKeepsValuesAndCursor)
 // that moment, with the cursor where the last visit left it.
 TEST_F(EditorTest, RefreshClearsTheRecordButNotTheCursor)
 {
-    open(MID, POS_HOUR);
+    open(MID, FIELD_HOUR);
     program.tap(KEY_UP);
     program.tap(KEY_SELECT);
     program.tap(KEY_START);
     cart.answer_datetime({0x24, 0x02, 0x29, 0x04, 0x07, 0x08, 0x09});
     program.frame(KEY_SELECT);
     const FrameRecord first = program.frame();
-    EXPECT_EQ(first.gpio.size(), LOAD_ACCESSES);
+    EXPECT_EQ(first.gpio.size(), refresh_accesses().size());
     const EditView v = read_edit_screen(first.screen);
     EXPECT_EQ(v.as_bcd(), (std::vector<u8>{0x24, 0x02, 0x29, 0x04, 0x07, 0x08, 0x09}));
-    EXPECT_EQ(v.cursor, POS_HOUR);
+    EXPECT_EQ(v.cursor, FIELD_HOUR);
 }
 
 // The load decodes each BCD byte; day and hour lose their flag bits 7-6.
@@ -308,9 +305,9 @@ TEST_F(EditorSessionTest, RecordDoesNotTickWhileEditing)
 // again and undoes a change made in between, until UP on the day ends it.
 TEST_F(EditorTest, DayZeroReloadsEveryFrame)
 {
-    open({0x23, 0x05, 0x00, 0x02, 0x10, 0x20, 0x30}, POS_MONTH);
+    open({0x23, 0x05, 0x00, 0x02, 0x10, 0x20, 0x30}, FIELD_MONTH);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(program.frame().gpio.size(), LOAD_ACCESSES) << "frame " << i;
+        EXPECT_EQ(program.frame().gpio.size(), refresh_accesses().size()) << "frame " << i;
     EXPECT_EQ(view().day, 0);
 
     program.frame(KEY_UP);  // month 6 ...
@@ -333,35 +330,35 @@ TEST_F(EditorTest, DayZeroReloadsEveryFrame)
 TEST_F(EditorSessionTest, OutOfRangeValues)
 {
     check_key_cases({
-        {POS_MONTH, with(MID, 1, 0x13), KEY_UP, 12, 1},
-        {POS_MONTH, with(MID, 1, 0x13), KEY_DOWN, 12, 11},
-        {POS_MONTH, with(MID, 1, 0x99), KEY_DOWN, 12, 11},
-        {POS_MONTH, with(MID, 1, 0x00), KEY_UP, 0, 1},
-        {POS_MONTH, with(MID, 1, 0x00), KEY_DOWN, 0, 12},
-        {POS_WEEKDAY, with(MID, 3, 0x07), KEY_UP, 6, 0},
-        {POS_WEEKDAY, with(MID, 3, 0x09), KEY_DOWN, 6, 5},
-        {POS_HOUR, with(MID, 4, 0x24), KEY_UP, 23, 0},
-        {POS_HOUR, with(MID, 4, 0x39), KEY_DOWN, 23, 22},
-        {POS_MINUTE, with(MID, 5, 0x60), KEY_UP, 59, 0},
-        {POS_MINUTE, with(MID, 5, 0x75), KEY_DOWN, 59, 58},
-        {POS_SECOND, with(MID, 6, 0x99), KEY_UP, 59, 0},
-        {POS_DAY, {0x23, 0x04, 0x31, 0, 0, 0, 0}, KEY_UP, 31, 1},
-        {POS_DAY, {0x23, 0x02, 0x30, 0, 0, 0, 0}, KEY_DOWN, 30, 29},
-        {POS_DAY, {0x23, 0x01, 0x39, 0, 0, 0, 0}, KEY_UP, 31, 1},
-        {POS_DAY, {0x23, 0x04, 0x39, 0, 0, 0, 0}, KEY_DOWN, 31, 30},
+        {FIELD_MONTH, with(MID, 1, 0x13), KEY_UP, 12, 1},
+        {FIELD_MONTH, with(MID, 1, 0x13), KEY_DOWN, 12, 11},
+        {FIELD_MONTH, with(MID, 1, 0x99), KEY_DOWN, 12, 11},
+        {FIELD_MONTH, with(MID, 1, 0x00), KEY_UP, 0, 1},
+        {FIELD_MONTH, with(MID, 1, 0x00), KEY_DOWN, 0, 12},
+        {FIELD_WEEKDAY, with(MID, 3, 0x07), KEY_UP, 6, 0},
+        {FIELD_WEEKDAY, with(MID, 3, 0x09), KEY_DOWN, 6, 5},
+        {FIELD_HOUR, with(MID, 4, 0x24), KEY_UP, 23, 0},
+        {FIELD_HOUR, with(MID, 4, 0x39), KEY_DOWN, 23, 22},
+        {FIELD_MINUTE, with(MID, 5, 0x60), KEY_UP, 59, 0},
+        {FIELD_MINUTE, with(MID, 5, 0x75), KEY_DOWN, 59, 58},
+        {FIELD_SECOND, with(MID, 6, 0x99), KEY_UP, 59, 0},
+        {FIELD_DAY, {0x23, 0x04, 0x31, 0, 0, 0, 0}, KEY_UP, 31, 1},
+        {FIELD_DAY, {0x23, 0x02, 0x30, 0, 0, 0, 0}, KEY_DOWN, 30, 29},
+        {FIELD_DAY, {0x23, 0x01, 0x39, 0, 0, 0, 0}, KEY_UP, 31, 1},
+        {FIELD_DAY, {0x23, 0x04, 0x39, 0, 0, 0, 0}, KEY_DOWN, 31, 30},
         // Day 0 (reloaded every frame, so the key acts on a fresh load).
-        {POS_DAY, {0x23, 0x01, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
-        {POS_DAY, {0x23, 0x01, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 31},
-        {POS_DAY, {0x24, 0x02, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 29},
+        {FIELD_DAY, {0x23, 0x01, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
+        {FIELD_DAY, {0x23, 0x01, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 31},
+        {FIELD_DAY, {0x24, 0x02, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 29},
         // Month 0 has no length: the day does not move, except UP out of 0.
         // Month 13 is loaded as 12.
-        {POS_DAY, {0x23, 0x00, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 15},
-        {POS_DAY, {0x23, 0x00, 0x15, 0, 0, 0, 0}, KEY_DOWN, 15, 15},
-        {POS_DAY, {0x23, 0x13, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 16},
-        {POS_DAY, {0x23, 0x13, 0x31, 0, 0, 0, 0}, KEY_DOWN, 31, 30},
-        {POS_DAY, {0x23, 0x00, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
-        {POS_DAY, {0x23, 0x13, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
-        {POS_DAY, {0x23, 0x00, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 0},
+        {FIELD_DAY, {0x23, 0x00, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 15},
+        {FIELD_DAY, {0x23, 0x00, 0x15, 0, 0, 0, 0}, KEY_DOWN, 15, 15},
+        {FIELD_DAY, {0x23, 0x13, 0x15, 0, 0, 0, 0}, KEY_UP, 15, 16},
+        {FIELD_DAY, {0x23, 0x13, 0x31, 0, 0, 0, 0}, KEY_DOWN, 31, 30},
+        {FIELD_DAY, {0x23, 0x00, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
+        {FIELD_DAY, {0x23, 0x13, 0x00, 0, 0, 0, 0}, KEY_UP, 0, 1},
+        {FIELD_DAY, {0x23, 0x00, 0x00, 0, 0, 0, 0}, KEY_DOWN, 0, 0},
     });
 }
 
@@ -396,7 +393,7 @@ TEST_F(EditorSessionTest, LoadKeepsEachFieldAtMostItsTop)
         const char *what;
         u8 status;    // as the clock answers
         DateTime bcd;  // as the clock answers
-        const char *date, *time;  // rows 7 and 13
+        const char *date, *time;  // the editor's value lines
         std::vector<u8> sent;     // by START at once
     };
     const Case cases[] = {
@@ -437,9 +434,9 @@ TEST_F(EditorSessionTest, LoadKeepsEachFieldAtMostItsTop)
         program.frame();
         program.tap(KEY_SELECT);
         const Screen s = program.screen();
-        EXPECT_EQ(shown(s[7]), c.date) << c.what;
-        EXPECT_EQ(shown(s[13]), c.time) << c.what;
-        EXPECT_EQ(shown(s[16]), " Press START to save to RTC.") << c.what;
+        EXPECT_EQ(line(s, EDIT_DATE), c.date) << c.what;
+        EXPECT_EQ(line(s, EDIT_TIME), c.time) << c.what;
+        EXPECT_EQ(line(s, EDIT_SAVE_HINT), " Press START to save to RTC.") << c.what;
         program.tap(KEY_START);
         const auto writes = cart.datetime_writes();
         ASSERT_FALSE(writes.empty()) << c.what;
@@ -459,7 +456,7 @@ TEST_F(EditorSessionTest, SaveTakesAChipOutOfTestMode)
     program.frame(KEY_SELECT);
     EXPECT_EQ(read_edit_screen(program.frame().screen).second, 59);
     program.tap(KEY_START);
-    EXPECT_EQ(shown(program.screen()[1]), " Clock updated.");
+    EXPECT_EQ(line(program.screen(), RESULT), " Clock updated.");
     EXPECT_EQ(cart.datetime_writes().back(), (std::vector<u8>{0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x59}));
     EXPECT_FALSE(cart.chip.test_mode());
     EXPECT_EQ(cart.chip.datetime()[RTC_SECOND], 0x59);
@@ -469,7 +466,7 @@ TEST_F(EditorSessionTest, SaveTakesAChipOutOfTestMode)
 // fourteen presses in all, the moves included.
 TEST_F(EditorTest, GarbageClockBecomesValidInAFewPresses)
 {
-    open({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, POS_MONTH);
+    open({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, FIELD_MONTH);
     int presses = 1;  // the RIGHT to the month
     const u16 keys[] = {KEY_UP, KEY_LEFT, KEY_UP, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_UP,
                         KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP, KEY_RIGHT, KEY_UP};
@@ -512,7 +509,7 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
         {0x23, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
     };
     for (const DateTime &clock : clocks) {
-        for (int pos = POS_DAY; pos <= POS_SECOND; ++pos) {
+        for (int pos = FIELD_DAY; pos <= FIELD_SECOND; ++pos) {
             for (u16 key : {(u16)0, (u16)KEY_UP, (u16)KEY_DOWN}) {
                 Cartridge cart;
                 Program program;
@@ -532,19 +529,6 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
             }
         }
     }
-}
-
-// The clock operations as the port sees them.
-const Accesses OPENING = ops("ctrl=1 data=1 dir=7 data=1 data=5");
-const Accesses ENABLE = OPENING + send_command(0x63) + ops("dir=5") + receive_bytes(1) + closing();
-const Accesses GET = ops("data=1 dir=7 data=1 data=5") + send_command(0x65) + ops("dir=5") +
-                     receive_bytes(4) + ops("dir=5") + receive_bytes(3) + closing();
-Accesses set_accesses(const std::vector<u8> &bcd)
-{
-    Accesses out = OPENING + send_command(0x64);
-    for (u8 b : bcd)
-        out = out + send_data(b);
-    return out + closing();
 }
 
 // START saves in one frame: a fresh status read; a switch to 24-hour mode
@@ -568,19 +552,17 @@ TEST_F(EditorSessionTest, SaveFrameMakesExactlyTheseAccesses)
         program.frame(KEY_SELECT);
         program.frame();
         program.tap(KEY_UP);  // day 16
+        const DateTime shown = {0x24, 0x03, 0x16, 0x05, 0x08, 0x30, 0x00};
         const EditView v = read_edit_screen(program.screen());
-        ASSERT_EQ(v.as_bcd(), (std::vector<u8>{0x24, 0x03, 0x16, 0x05, 0x08, 0x30, 0x00}));
+        ASSERT_EQ(v.as_bcd(), std::vector<u8>(shown.begin(), shown.end()));
 
         const FrameRecord save = program.frame(KEY_START);
-        Accesses expected = ENABLE;
-        if (c.status_sent)
-            expected = expected + OPENING + send_command(0x62) + send_data(*c.status_sent) + closing();
-        expected = expected + set_accesses(v.as_bcd()) + ENABLE + GET;
-        EXPECT_TRUE(same_accesses(describe(save.gpio), expected)) << "status " << (int)c.status;
+        EXPECT_TRUE(same_accesses(describe(save.gpio), save_accesses(shown, c.status_sent)))
+            << "status " << (int)c.status;
         EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
         EXPECT_EQ(cart.chip.status(), c.after) << "status " << (int)c.status;
         EXPECT_EQ(check_val, c.after) << "the read-back's status";
-        EXPECT_EQ(shown(save.screen[1]), " Clock updated.") << "status " << (int)c.status;
+        EXPECT_EQ(line(save.screen, RESULT), " Clock updated.") << "status " << (int)c.status;
     }
 }
 
@@ -621,10 +603,10 @@ TEST_F(EditorSessionTest, SaveResultIsWhatTheClockReadsBack)
         if (c.answer_datetime)
             cart->answer_datetime(*c.answer_datetime);
         const Screen s = program.frame(KEY_START).screen;
-        EXPECT_EQ(shown(s[1]), c.line1) << c.name;
-        EXPECT_EQ(shown(s[2]), " Press START to continue.") << c.name;
-        EXPECT_EQ(shown(s[4]), *c.line5 ? " It reads back:" : "") << c.name;
-        EXPECT_EQ(shown(s[5]), c.line5) << c.name;
+        EXPECT_EQ(line(s, RESULT), c.line1) << c.name;
+        EXPECT_EQ(line(s, RESULT_CONTINUE), " Press START to continue.") << c.name;
+        EXPECT_EQ(line(s, RESULT_READS_BACK), *c.line5 ? " It reads back:" : "") << c.name;
+        EXPECT_EQ(line(s, RESULT_READ_BACK), c.line5) << c.name;
         EXPECT_TRUE(is_main_state_next(program)) << c.name;
     }
 }
@@ -647,7 +629,7 @@ TEST_F(EditorSessionTest, SaveComparesDayAndHourWithoutTheirFlags)
         program.frame();
         program.tap(KEY_UP);  // day 16
         cart.answer_datetime({0x24, 0x03, c.day, 0x05, c.hour, 0x30, 0x00});
-        EXPECT_EQ(shown(program.frame(KEY_START).screen[1]), c.line1)
+        EXPECT_EQ(line(program.frame(KEY_START).screen, RESULT), c.line1)
             << "day 0x" << std::hex << (int)c.day << " hour 0x" << (int)c.hour;
     }
 }
@@ -663,18 +645,18 @@ TEST_F(EditorSessionTest, TwelveHourClockIsEditedAndSavedAsTwentyFourHour)
     Program program;
     program.frame();
     const Screen info = program.tap(KEY_START).screen;
-    EXPECT_EQ(shown(info[10]), "   21:30:15");
-    EXPECT_EQ(shown(info[11]), " Power: 0  12/24: 0  IntAE: 0");
+    EXPECT_EQ(line(info, INFO_TIME), "   21:30:15");
+    EXPECT_EQ(line(info, INFO_FLAGS_1), " Power: 0  12/24: 0  IntAE: 0");
     program.tap(KEY_SELECT);
     const EditView v = read_edit_screen(program.screen());
     EXPECT_EQ(v.hour, 21);
     program.tap(KEY_START);
-    EXPECT_EQ(shown(program.screen()[1]), " Clock updated.");
+    EXPECT_EQ(line(program.screen(), RESULT), " Clock updated.");
     EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
     EXPECT_EQ(cart.chip.status(), 0x40) << "24-hour mode and nothing else, as the games leave it";
     const Screen after = program.tap(KEY_START).screen;
-    EXPECT_EQ(shown(after[10]), "   21:30:15");
-    EXPECT_EQ(shown(after[11]), " Power: 0  12/24: 1  IntAE: 0");
+    EXPECT_EQ(line(after, INFO_TIME), "   21:30:15");
+    EXPECT_EQ(line(after, INFO_FLAGS_1), " Power: 0  12/24: 1  IntAE: 0");
 }
 
 // Another cartridge inserted between the editor's load and the save: the
@@ -692,7 +674,7 @@ TEST_F(EditorSessionTest, CartridgeSwappedBeforeTheSaveGetsTheWrite)
     Cartridge second("POKEMON SAPP", Port::Cold);
     second.chip.power_on_after_battery_change();
     program.tap(KEY_START);
-    EXPECT_EQ(shown(program.screen()[1]), " Clock updated.");
+    EXPECT_EQ(line(program.screen(), RESULT), " Clock updated.");
     ASSERT_EQ(second.datetime_writes().size(), 1u);
     EXPECT_EQ(second.datetime_writes()[0], (std::vector<u8>{0x24, 0x05, 0x17, 0x05, 0x10, 0x30, 0x15}));
     EXPECT_EQ(second.chip.status(), 0x40);
@@ -714,20 +696,20 @@ TEST_F(EditorSessionTest, SavedValuesComeBackOnTheInformationScreen)
     p.taps(KEY_UP, 9);    // hour 19
     p.tap(KEY_START);
     const Screen info = p.tap(KEY_START).screen;
-    EXPECT_EQ(shown(info[8]), "   17/05/2023  wkday:  3");
-    EXPECT_EQ(shown(info[10]), "   19:20:30");
+    EXPECT_EQ(line(info, INFO_DATE), "   17/05/2023  wkday:  3");
+    EXPECT_EQ(line(info, INFO_TIME), "   19:20:30");
 }
 
 TEST_F(EditorTest, CancelWritesNothing)
 {
-    open(MID, POS_YEAR);
+    open(MID, FIELD_YEAR);
     program.tap(KEY_UP);
     const size_t transfers = cart.chip.transfers().size();
     const FrameRecord cancel = program.frame(KEY_SELECT);
     EXPECT_TRUE(cancel.gpio.empty());
     EXPECT_EQ(cart.chip.transfers().size(), transfers);
     EXPECT_TRUE(cart.datetime_writes().empty());
-    EXPECT_EQ(cancel.screen[4].substr(0, 21), " 1. Remove Flash Cart");
+    EXPECT_EQ(cancel.screen[START_STEP_1].substr(0, 21), " 1. Remove Flash Cart");
 }
 
 // A save leaves for the main state at once: the next frame is the main

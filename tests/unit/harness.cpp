@@ -1,8 +1,10 @@
 #include "harness.h"
 
-#include <sstream>
-
 namespace kt {
+
+static_assert(CONSOLE_HEIGHT == SCREEN_ROWS && CONSOLE_WIDTH == SCREEN_COLUMNS,
+              "the host's console is the screen the tests read");
+static_assert(host::PLACEHOLDER == PLACEHOLDER, "the placeholder glyph reads back as the tests write it");
 
 // ---- fresh platform state ----
 
@@ -96,71 +98,6 @@ Accesses describe(const std::vector<host::GpioAccess> &log)
     return out;
 }
 
-// ---- screens ----
-
-namespace {
-
-const char PLACEHOLDER_UTF8[] = "\u2592";
-const std::string BORDER = "+" + std::string(CONSOLE_WIDTH, '-') + "+";
-
-size_t code_points(const std::string &s)
-{
-    size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-}  // namespace
-
-std::string grid(const Screen &screen)
-{
-    std::string out = BORDER + "\n";
-    for (const std::string &row : screen) {
-        out += '|';
-        for (char c : row) {
-            if (c == host::PLACEHOLDER)
-                out += PLACEHOLDER_UTF8;
-            else
-                out += c;
-        }
-        out += "|\n";
-    }
-    return out + BORDER + "\n";
-}
-
-std::string shown(const std::string &row)
-{
-    std::string out;
-    for (char c : row.substr(0, row.find_last_not_of(' ') + 1)) {
-        if (c == host::PLACEHOLDER)
-            out += PLACEHOLDER_UTF8;
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string expected_grid(const char *literal)
-{
-    std::string text = literal;
-    if (!text.empty() && text[0] == '\n')
-        text.erase(0, 1);
-    std::istringstream in(text);
-    std::string line;
-    int lines = 0;
-    while (std::getline(in, line)) {
-        const bool border = lines == 0 || lines == CONSOLE_HEIGHT + 1;
-        const bool ok = border ? line == BORDER
-                               : line.size() >= 2 && line.front() == '|' && line.back() == '|' &&
-                                     code_points(line) == CONSOLE_WIDTH + 2;
-        EXPECT_TRUE(ok) << "expected grid, line " << lines << " is malformed: \"" << line << "\"";
-        ++lines;
-    }
-    EXPECT_EQ(lines, CONSOLE_HEIGHT + 2) << "an expected grid has 20 rows and two borders";
-    return text;
-}
-
 // ---- the program ----
 
 Program::~Program()
@@ -232,65 +169,17 @@ std::vector<u8> EditView::as_bcd() const
     return out;
 }
 
-namespace {
-
-int number_at(const std::string &row, size_t col, size_t len)
-{
-    const std::string digits = row.substr(col, len);
-    for (char c : digits)
-        if (c < '0' || c > '9') {
-            ADD_FAILURE() << "no number at column " << col << " of \"" << row << "\"";
-            return -1;
-        }
-    return std::stoi(digits);
-}
-
-// Columns of '-' in a marker line.
-std::vector<size_t> dashes(const std::string &row)
-{
-    std::vector<size_t> cols;
-    for (size_t c = 0; c < row.size(); ++c)
-        if (row[c] == '-')
-            cols.push_back(c);
-    return cols;
-}
-
-}  // namespace
-
 EditView read_edit_screen(const Screen &s)
 {
     EditView v{-1, -1, -1, -1, -1, -1, -1, -1};
-    if (s[1].rfind(" Edit Real-Time Clock", 0) != 0) {
-        ADD_FAILURE() << "not the edit screen:\n" << grid(s);
+    std::string problem;
+    const std::optional<EditorReading> reading = read_editor(s, &problem);
+    if (!reading) {
+        ADD_FAILURE() << "not the edit screen: " << problem << "\n" << printable(s);
         return v;
     }
-    const std::string &date = s[7], &time = s[13];
-    v.day = number_at(date, 2, 2);
-    v.month = number_at(date, 7, 2);
-    v.year = number_at(date, 14, 2);
-    size_t wd_len = 0;
-    while (23 + wd_len < date.size() && date[23 + wd_len] != ' ')
-        ++wd_len;
-    v.weekday = wd_len ? number_at(date, 23, wd_len) : -1;
-    v.hour = number_at(time, 2, 2);
-    v.minute = number_at(time, 7, 2);
-    v.second = number_at(time, 12, 2);
-
-    // The same marker line stands above and below its value line.
-    if (s[6] != s[8] || s[12] != s[14])
-        return v;
-    const std::vector<size_t> date_marks = dashes(s[6]), time_marks = dashes(s[12]);
-    const std::vector<std::vector<size_t>> date_slots = {{2, 3}, {7, 8}, {14, 15}, {23}};
-    const std::vector<std::vector<size_t>> time_slots = {{2, 3}, {7, 8}, {12, 13}};
-    if (time_marks.empty()) {
-        for (size_t i = 0; i < date_slots.size(); ++i)
-            if (date_marks == date_slots[i])
-                v.cursor = (int)i;
-    } else if (date_marks.empty()) {
-        for (size_t i = 0; i < time_slots.size(); ++i)
-            if (time_marks == time_slots[i])
-                v.cursor = POS_HOUR + (int)i;
-    }
+    const Record &r = reading->values;
+    v = {r[DAY], r[MONTH], r[YEAR], r[WEEKDAY], r[HOUR], r[MINUTE], r[SECOND], reading->marked_field};
     return v;
 }
 

@@ -1,9 +1,10 @@
 // Shared helpers of the host unit tests: a fresh host platform per test, a
-// cartridge with the simulated clock chip, the program run frame by frame,
-// GPIO access sequences written as text, and screens written as grids.
+// cartridge with the simulated clock chip and the program run frame by
+// frame; the screens and the GPIO access sequences come from tests/support.
 #pragma once
 
 #include "access_text.h"
+#include "screens.h"
 
 #include <gtest/gtest.h>
 
@@ -73,16 +74,8 @@ using namespace access_text;
 
 Accesses describe(const std::vector<host::GpioAccess> &log);
 
-// ---- the screen as a grid ----
-// 20 rows of 30 cells between '|' borders, with a '+----+' line above and
-// below. The placeholder glyph is drawn as "▒".
-using Screen = std::array<std::string, CONSOLE_HEIGHT>;
-std::string grid(const Screen &screen);
-// One row as text: trailing blanks cut, the placeholder as "▒".
-std::string shown(const std::string &row);
-// A grid written in a test: the leading line feed of a raw literal is cut,
-// and every row is checked for its 30 cells.
-std::string expected_grid(const char *literal);
+// ---- screens ----
+using namespace screens;
 
 // ---- the program, frame by frame ----
 
@@ -125,15 +118,13 @@ private:
 
 struct EditView {
     int day, month, year, weekday, hour, minute, second;
-    int cursor;  // edit_pos as the markers show it, -1 if they show none or several
+    int cursor;  // edit_pos as the markers show it
     // The record in clock order (year, month, day, weekday, hour, minute,
     // second), as rtc_set should send it: BCD of each value shown.
     std::vector<u8> as_bcd() const;
 };
-// Fails the test if the screen is not the edit screen.
+// Fails the test (all values -1) if the screen is not the edit screen in its
+// layout, with one field marked.
 EditView read_edit_screen(const Screen &screen);
-
-// The edit_pos values, named as the fields they select.
-enum { POS_DAY, POS_MONTH, POS_YEAR, POS_WEEKDAY, POS_HOUR, POS_MINUTE, POS_SECOND };
 
 }  // namespace kt

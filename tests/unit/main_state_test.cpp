@@ -9,26 +9,25 @@ class MainStateTest : public HostTest {};
 
 bool is_edit_screen(const Screen &s)
 {
-    return s[1].rfind(" Edit Real-Time Clock", 0) == 0;
+    return s[ROW_HEADING].rfind(" Edit Real-Time Clock", 0) == 0;
 }
 bool is_information_screen(const Screen &s)
 {
-    return s[4].rfind(" Cart Inserted is:", 0) == 0;
+    return s[INFO_CART_LABEL].rfind(" Cart Inserted is:", 0) == 0;
 }
 bool is_start_screen(const Screen &s)
 {
-    return s[4].rfind(" 1. Remove Flash Cart", 0) == 0;
+    return s[START_STEP_1].rfind(" 1. Remove Flash Cart", 0) == 0;
 }
 bool shows_power_warning(const Screen &s)
 {
-    return s[7].rfind(" Power flag raised!", 0) == 0;
+    return s[INFO_POWER_WARNING].rfind(" Power flag raised!", 0) == 0;
 }
 
-// A refresh is one rtc_enable and one rtc_get: 88 + 376 writes, 8 + 56 reads.
-constexpr size_t READ_ACCESSES = 88 + 8 + 376 + 56;
+// A refresh is one rtc_enable and one rtc_get.
 bool is_refresh(const FrameRecord &f)
 {
-    return f.gpio.size() == READ_ACCESSES && f.title_reads.size() == 12;
+    return f.gpio.size() == refresh_accesses().size() && f.title_reads.size() == 12;
 }
 
 TEST_F(MainStateTest, StartUpSetsUpThePlatformThenShowsTheStartScreen)
@@ -123,11 +122,11 @@ TEST_F(MainStateTest, SelectBeforeAnyStartOpensTheEditor)
     EXPECT_TRUE(select.gpio.empty());
     const FrameRecord first_edit = program.frame();
     EXPECT_TRUE(is_edit_screen(first_edit.screen));
-    EXPECT_EQ(first_edit.gpio.size(), READ_ACCESSES) << "the editor loads the clock";
+    EXPECT_EQ(first_edit.gpio.size(), refresh_accesses().size()) << "the editor loads the clock";
     const EditView v = read_edit_screen(first_edit.screen);
     EXPECT_EQ(v.day, 15);
     EXPECT_EQ(v.month, 3);
-    EXPECT_EQ(v.cursor, POS_DAY);
+    EXPECT_EQ(v.cursor, FIELD_DAY);
 }
 
 // The chip's own power flag: the refresh shows the warning and SELECT does
@@ -160,7 +159,7 @@ TEST_F(MainStateTest, FirstRefreshAfterPowerOnShowsTheClock)
     program.frame();
     const Screen first = program.tap(KEY_START).screen;
     EXPECT_FALSE(shows_power_warning(first));
-    EXPECT_EQ(shown(first[8]), "   31/12/2024  wkday:  6");
+    EXPECT_EQ(line(first, INFO_DATE), "   31/12/2024  wkday:  6");
     EXPECT_EQ(check_val, 0x40);
 }
 
@@ -180,7 +179,7 @@ TEST_F(MainStateTest, StartAfterSaveOrCancelRefreshesFully)
         EXPECT_TRUE(is_information_screen(refresh.screen)) << "leaving with " << leave;
         program.frame(KEY_SELECT);
         const FrameRecord reopened = program.frame();
-        EXPECT_EQ(reopened.gpio.size(), READ_ACCESSES)
+        EXPECT_EQ(reopened.gpio.size(), refresh_accesses().size())
             << "leaving with " << leave << ": the editor must load again";
     }
 }
@@ -195,7 +194,7 @@ TEST_F(MainStateTest, SelectAfterASaveTestsTheStatusReadBack)
     program.tap(KEY_SELECT);  // no START yet: check_val is 0
     EXPECT_TRUE(is_edit_screen(program.screen()));
     program.tap(KEY_START);  // save into an empty slot
-    EXPECT_EQ(program.screen()[1].substr(0, 19), " Clock NOT updated.");
+    EXPECT_EQ(program.screen()[RESULT].substr(0, 19), " Clock NOT updated.");
     EXPECT_EQ(check_val, 0xFF);
     program.tap(KEY_SELECT);
     EXPECT_FALSE(is_edit_screen(program.frame().screen));

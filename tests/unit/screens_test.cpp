@@ -16,80 +16,44 @@ TEST_F(ScreensTest, StartScreen)
 {
     Cartridge cart;
     Program program;
-    EXPECT_EQ(grid(program.frame().screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| 1. Remove Flash Cart         |
-| 2. Insert PKMN R/S/E Cart    |
-| 3. Press START               |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-| Reads & sets a cart's clock  |
-| Runs from work RAM           |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(start_screen()), text(program.frame().screen));
 }
 
-// The footer's layout is fixed whatever its words: rows 17 and 18, each
-// beginning with one blank and shorter than 29 characters, and no line feed
-// after it (the cursor stays on row 18).
+// The footer's layout is fixed whatever its words: two rows, each beginning
+// with one blank and shorter than 29 characters, and no line feed after it
+// (the cursor stays on its last row).
 TEST_F(ScreensTest, StartScreenCreditFooterLayout)
 {
     Cartridge cart;
     Program program;
     const Screen s = program.frame().screen;
-    for (int r : {17, 18}) {
+    for (int r : {START_CREDIT_1, START_CREDIT_2}) {
         const std::string row = s[(size_t)r];
         const size_t end = row.find_last_not_of(' ') + 1;
         EXPECT_EQ(row[0], ' ') << "row " << r;
         EXPECT_NE(row[1], ' ') << "row " << r;
         EXPECT_LT(end, 29u) << "row " << r;
     }
-    EXPECT_EQ(console_row(), 18);
+    EXPECT_EQ(console_row(), START_CREDIT_2);
 }
 
-TEST_F(ScreensTest, InformationScreenDecodesTheRecord)
+// The first refresh with a cartridge of this title whose chip answers 0x40
+// and EXAMPLE.
+Screen example_refresh(const std::string &title)
 {
-    Cartridge cart;
+    Cartridge cart(title);
     cart.answer_status(0x40);
     cart.answer_datetime(EXAMPLE);
     Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| Cart Inserted is:            |
-|   POKEMON EMER               |
-|                              |
-| Current date is:             |
-|   05/07/2023  wkday:  3      |
-| Current time is:             |
-|   12:59:08                   |
-| Power: 0  12/24: 1  IntAE: 0 |
-| IntME: 0  IntFE: 0           |
-|                              |
-|                              |
-| Press START to refresh.      |
-|                              |
-| Press SELECT to edit.        |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    return program.frame(KEY_START).screen;
+}
+// EXAMPLE's date and time lines.
+const char EXAMPLE_DATE[] = "   05/07/2023  wkday:  3", EXAMPLE_TIME[] = "   12:59:08";
+
+TEST_F(ScreensTest, InformationScreenDecodesTheRecord)
+{
+    EXPECT_EQ(text(information_screen("   POKEMON EMER", EXAMPLE_DATE, EXAMPLE_TIME)),
+              text(example_refresh("POKEMON EMER")));
 }
 
 // Day and hour lose bits 7-6 only; the other bytes count whole, and nibbles
@@ -114,8 +78,8 @@ TEST_F(ScreensTest, InformationScreenDecodingCases)
     for (const Case &c : cases) {
         cart.answer_datetime(c.bcd);
         const Screen s = program.tap(KEY_START).screen;
-        EXPECT_EQ(shown(s[8]), c.date_line);
-        EXPECT_EQ(shown(s[10]), c.time_line);
+        EXPECT_EQ(line(s, INFO_DATE), c.date_line);
+        EXPECT_EQ(line(s, INFO_TIME), c.time_line);
     }
 }
 
@@ -145,8 +109,8 @@ TEST_F(ScreensTest, HourInTwelveAndTwentyFourHourMode)
         cart.answer_status(c.status);
         cart.answer_datetime({0x24, 0x05, 0x17, 0x05, c.hour, 0x30, 0x00});
         const Screen s = program.tap(KEY_START).screen;
-        EXPECT_EQ(shown(s[8]), "   17/05/2024  wkday:  5") << "status " << (int)c.status;
-        EXPECT_EQ(shown(s[10]), c.time_line) << "status " << (int)c.status << " hour " << (int)c.hour;
+        EXPECT_EQ(line(s, INFO_DATE), "   17/05/2024  wkday:  5") << "status " << (int)c.status;
+        EXPECT_EQ(line(s, INFO_TIME), c.time_line) << "status " << (int)c.status << " hour " << (int)c.hour;
     }
 }
 
@@ -173,8 +137,8 @@ TEST_F(ScreensTest, StatusFlagsEachHaveTheirPlace)
     for (const Case &c : cases) {
         cart.answer_status(c.status);
         const Screen s = program.tap(KEY_START).screen;
-        EXPECT_EQ(shown(s[11]), c.line1) << "status 0x" << std::hex << (int)c.status;
-        EXPECT_EQ(shown(s[12]), c.line2) << "status 0x" << std::hex << (int)c.status;
+        EXPECT_EQ(line(s, INFO_FLAGS_1), c.line1) << "status 0x" << std::hex << (int)c.status;
+        EXPECT_EQ(line(s, INFO_FLAGS_2), c.line2) << "status 0x" << std::hex << (int)c.status;
     }
 }
 
@@ -184,72 +148,24 @@ TEST_F(ScreensTest, PowerWarning)
     cart.answer_status(0x82);
     cart.answer_datetime(EXAMPLE);
     Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| Cart Inserted is:            |
-|   POKEMON EMER               |
-|                              |
-| Power flag raised!           |
-|                              |
-| Battery probably dead.       |
-|                              |
-| Power: 1  12/24: 0  IntAE: 0 |
-| IntME: 0  IntFE: 1           |
-|                              |
-|                              |
-| Press START to refresh.      |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    const Flags flags{" Power: 1  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 1"};
+    EXPECT_EQ(text(power_warning_screen("   POKEMON EMER", flags)), text(program.frame(KEY_START).screen));
 }
 
 // A title byte from 10 to 13 is a line feed: everything below moves down.
 TEST_F(ScreensTest, TitleWithALineFeed)
 {
-    Cartridge cart("POKE\nMON EME");
-    cart.answer_status(0x40);
-    cart.answer_datetime(EXAMPLE);
-    Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| Cart Inserted is:            |
-|   POKE                       |
-|MON EME                       |
-|                              |
-| Current date is:             |
-|   05/07/2023  wkday:  3      |
-| Current time is:             |
-|   12:59:08                   |
-| Power: 0  12/24: 1  IntAE: 0 |
-| IntME: 0  IntFE: 0           |
-|                              |
-|                              |
-| Press START to refresh.      |
-|                              |
-| Press SELECT to edit.        |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(information_screen("   POKE\nMON EME", EXAMPLE_DATE, EXAMPLE_TIME)),
+              text(example_refresh("POKE\nMON EME")));
 }
 
 // A 0 byte ends the title; every other byte stands as what it is.
 TEST_F(ScreensTest, TitleBytes)
 {
-    const std::string P = "\u2592";  // the placeholder glyph in a grid
+    const std::string P(1, PLACEHOLDER);
     struct Case {
         std::string title;
-        std::string row5, row6;
+        std::string title_row, next_row;
     };
     const Case cases[] = {
         {"POKEMON EMER", "   POKEMON EMER", ""},
@@ -268,37 +184,11 @@ TEST_F(ScreensTest, TitleBytes)
     for (const Case &c : cases) {
         host::insert_cartridge(title_bytes(c.title), &cart.port);
         const Screen s = program.tap(KEY_START).screen;
-        const auto row = [&s](int r) { return shown(s[(size_t)r]); };
-        EXPECT_EQ(row(4), " Cart Inserted is:");
-        EXPECT_EQ(row(5), c.row5) << ::testing::PrintToString(c.title);
-        EXPECT_EQ(row(6), c.row6) << ::testing::PrintToString(c.title);
+        EXPECT_EQ(line(s, INFO_CART_LABEL), " Cart Inserted is:");
+        EXPECT_EQ(line(s, INFO_TITLE), c.title_row) << ::testing::PrintToString(c.title);
+        EXPECT_EQ(line(s, INFO_TITLE + 1), c.next_row) << ::testing::PrintToString(c.title);
     }
 }
-
-const char NO_CLOCK_SCREEN_OF_P[] = R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| Cart Inserted is:            |
-|   P                          |
-|                              |
-| No clock answers.            |
-|                              |
-| Push the cart in fully, or   |
-| insert one with a clock.     |
-|                              |
-|                              |
-|                              |
-|                              |
-| Press START to refresh.      |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)";
 
 // An empty slot: the title is the open bus (the halfword at 0x080000A0 reads
 // 0x0050, 'P' then a 0), and the data line reads high at every sample: a
@@ -306,7 +196,7 @@ const char NO_CLOCK_SCREEN_OF_P[] = R"(
 TEST_F(ScreensTest, EmptySlot)
 {
     Program program;
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(NO_CLOCK_SCREEN_OF_P));
+    EXPECT_EQ(text(no_clock_screen("   P")), text(program.frame(KEY_START).screen));
 }
 
 // The rule for "no clock answers": the status byte and all seven record
@@ -319,7 +209,7 @@ TEST_F(ScreensTest, NoClockAnswersOnlyWhenEveryByteIsTheSame00OrFF)
         const char *what;
         u8 status;
         DateTime record;
-        const char *row7;
+        const char *message;  // under the title: no clock, the power warning or the date
     };
     const Case cases[] = {
         {"all 0x00", 0x00, {0, 0, 0, 0, 0, 0, 0}, " No clock answers."},
@@ -339,13 +229,17 @@ TEST_F(ScreensTest, NoClockAnswersOnlyWhenEveryByteIsTheSame00OrFF)
         cart.answer_datetime(c.record);
         Program program;
         const Screen s = program.frame(KEY_START).screen;
-        EXPECT_EQ(shown(s[7]), c.row7) << c.what;
-        const bool none = std::string(c.row7) == " No clock answers.";
-        EXPECT_EQ(shown(s[11]).rfind(" Power: ", 0) == 0, !none) << c.what << ": status flags";
+        const std::string message = c.message;
+        const bool none = message == " No clock answers.";
+        const int row = none                               ? INFO_NO_CLOCK
+                        : message == " Power flag raised!" ? INFO_POWER_WARNING
+                                                           : INFO_DATE_LABEL;
+        EXPECT_EQ(line(s, row), message) << c.what;
+        EXPECT_EQ(line(s, INFO_FLAGS_1).rfind(" Power: ", 0) == 0, !none) << c.what << ": status flags";
         // SELECT opens the editor only when a clock answered (and its power
         // flag is clear).
         program.frame(KEY_SELECT);
-        const bool editor = shown(program.frame().screen[1]) == " Edit Real-Time Clock";
+        const bool editor = line(program.frame().screen, ROW_HEADING) == " Edit Real-Time Clock";
         EXPECT_EQ(editor, !none && !(c.status & 0x80)) << c.what;
     }
 }
@@ -357,7 +251,7 @@ TEST_F(ScreensTest, CartridgeWithoutAClock)
     for (u16 rom : {0x0000, 0x0002, 0xE59F, 0x1FFD}) {
         host::insert_cartridge_without_clock(title_bytes("P"), rom);
         Program program;
-        EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(NO_CLOCK_SCREEN_OF_P))
+        EXPECT_EQ(text(no_clock_screen("   P")), text(program.frame(KEY_START).screen))
             << "ROM halfword 0x" << std::hex << rom;
     }
 }
@@ -370,12 +264,12 @@ TEST_F(ScreensTest, NoClockIsForgottenByTheNextReading)
     Program program;
     program.frame(KEY_START);
     program.tap(KEY_SELECT);
-    EXPECT_EQ(shown(program.screen()[7]), " No clock answers.") << "SELECT refused";
+    EXPECT_EQ(line(program.screen(), INFO_NO_CLOCK), " No clock answers.") << "SELECT refused";
     Cartridge cart;
     cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
-    EXPECT_EQ(shown(program.tap(KEY_START).screen[7]), " Current date is:");
+    EXPECT_EQ(line(program.tap(KEY_START).screen, INFO_DATE_LABEL), " Current date is:");
     program.frame(KEY_SELECT);
-    EXPECT_EQ(shown(program.frame().screen[1]), " Edit Real-Time Clock");
+    EXPECT_EQ(line(program.frame().screen, ROW_HEADING), " Edit Real-Time Clock");
 }
 
 TEST_F(ScreensTest, EditScreen)
@@ -384,30 +278,8 @@ TEST_F(ScreensTest, EditScreen)
     cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
     Program program;
     program.frame(KEY_SELECT);
-    EXPECT_EQ(grid(program.frame().screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Edit Real-Time Clock         |
-| ---------------------------- |
-|                              |
-| Date (dd/mm/yyyy)            |
-|                              |
-|  --                          |
-|  15 / 03 / 2024  wkd: 5      |
-|  --                          |
-|                              |
-| Time (hh:mm:ss)              |
-|                              |
-|                              |
-|  08 : 30 : 00                |
-|                              |
-|                              |
-| Press START to save to RTC.  |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(editor_screen("  15 / 03 / 2024  wkd: 5", "  08 : 30 : 00", FIELD_DAY)),
+              text(program.frame().screen));
 }
 
 // The marker lines for each field, above and below its value line: the
@@ -423,13 +295,13 @@ TEST_F(ScreensTest, EditScreenMarkers)
     const char DATE[] =     "  15 / 03 / 2024  wkd: 5      ";
     const char TIME[] =     "  08 : 30 : 00                ";
     const Case cases[] = {
-        {POS_DAY,           "  --                          ", ""},
-        {POS_MONTH,         "       --                     ", ""},
-        {POS_YEAR,          "              --              ", ""},
-        {POS_WEEKDAY,       "                       -      ", ""},
-        {POS_HOUR,          "",                               "  --                          "},
-        {POS_MINUTE,        "",                               "       --                     "},
-        {POS_SECOND,        "",                               "            --                "},
+        {FIELD_DAY,           "  --                          ", ""},
+        {FIELD_MONTH,         "       --                     ", ""},
+        {FIELD_YEAR,          "              --              ", ""},
+        {FIELD_WEEKDAY,       "                       -      ", ""},
+        {FIELD_HOUR,          "",                               "  --                          "},
+        {FIELD_MINUTE,        "",                               "       --                     "},
+        {FIELD_SECOND,        "",                               "            --                "},
     };
     const std::string blank(CONSOLE_WIDTH, ' ');
     Cartridge cart;
@@ -440,12 +312,12 @@ TEST_F(ScreensTest, EditScreenMarkers)
     for (const Case &c : cases) {
         const std::string date_marks = *c.date_marks ? c.date_marks : blank;
         const std::string time_marks = *c.time_marks ? c.time_marks : blank;
-        EXPECT_EQ(s[6], date_marks) << "edit_pos " << c.pos;
-        EXPECT_EQ(s[7], DATE);
-        EXPECT_EQ(s[8], date_marks) << "edit_pos " << c.pos;
-        EXPECT_EQ(s[12], time_marks) << "edit_pos " << c.pos;
-        EXPECT_EQ(s[13], TIME);
-        EXPECT_EQ(s[14], time_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[EDIT_DATE_MARKS_ABOVE], date_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[EDIT_DATE], DATE);
+        EXPECT_EQ(s[EDIT_DATE_MARKS_BELOW], date_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[EDIT_TIME_MARKS_ABOVE], time_marks) << "edit_pos " << c.pos;
+        EXPECT_EQ(s[EDIT_TIME], TIME);
+        EXPECT_EQ(s[EDIT_TIME_MARKS_BELOW], time_marks) << "edit_pos " << c.pos;
         EXPECT_EQ(read_edit_screen(s).cursor, c.pos);
         program.frame(KEY_RIGHT);
         s = program.frame().screen;
@@ -458,30 +330,7 @@ TEST_F(ScreensTest, ClockUpdated)
     Program program;
     program.frame(KEY_SELECT);
     program.frame();
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Clock updated.               |
-| Press START to continue.     |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(clock_updated_screen()), text(program.frame(KEY_START).screen));
 }
 
 // A save that the clock did not keep: the screen says so and shows what the
@@ -494,30 +343,7 @@ TEST_F(ScreensTest, ClockNotUpdatedShowsTheReadBack)
     Program program;
     program.frame(KEY_SELECT);
     program.tap(KEY_DOWN);  // day 30: the chip's answer stays 31
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Clock NOT updated.           |
-| Press START to continue.     |
-|                              |
-| It reads back:               |
-|   31/12/2024  23:59:58       |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(program.frame(KEY_START).screen));
 }
 
 TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
@@ -527,30 +353,7 @@ TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
     program.frame(KEY_SELECT);
     program.frame();
     cart.answer_status(0xC0);
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Clock NOT updated.           |
-| Press START to continue.     |
-|                              |
-| It reads back:               |
-|   Power flag raised!         |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(not_updated_screen("   Power flag raised!")), text(program.frame(KEY_START).screen));
 }
 
 // SELECT before any reading opens the editor, even on an empty slot; the
@@ -560,30 +363,7 @@ TEST_F(ScreensTest, ClockNotUpdatedWhenNoClockAnswers)
     Program program;
     program.frame(KEY_SELECT);
     program.frame();
-    EXPECT_EQ(grid(program.frame(KEY_START).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Clock NOT updated.           |
-| Press START to continue.     |
-|                              |
-| It reads back:               |
-|   No clock answers.          |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(program.frame(KEY_START).screen));
 }
 
 // Cancel clears the screen and prints the start screen again, footer and all.
@@ -593,30 +373,7 @@ TEST_F(ScreensTest, CancelShowsTheStartScreen)
     Program program;
     program.frame(KEY_SELECT);
     program.frame();
-    EXPECT_EQ(grid(program.frame(KEY_SELECT).screen), expected_grid(R"(
-+------------------------------+
-|                              |
-| Kestrin                      |
-| ---------------------------- |
-|                              |
-| 1. Remove Flash Cart         |
-| 2. Insert PKMN R/S/E Cart    |
-| 3. Press START               |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-|                              |
-| Reads & sets a cart's clock  |
-| Runs from work RAM           |
-|                              |
-+------------------------------+
-)"));
+    EXPECT_EQ(text(start_screen()), text(program.frame(KEY_SELECT).screen));
 }
 
 }  // namespace

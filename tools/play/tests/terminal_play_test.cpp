@@ -12,6 +12,7 @@
 
 #include "options.h"
 #include "play_process.h"
+#include "screens.h"
 #include "state_file.h"
 
 namespace {
@@ -24,8 +25,15 @@ const std::string ENTER = "\r", TAB = "\t", BACKSPACE = "\x7f", UP = "\x1b[A", E
                   CTRL_C = "\x03";
 constexpr char LEAVE_SEQUENCE[] = "\x1b[?25h\x1b[?1049l";
 
-// Rows of the information screen.
-constexpr int ROW_TITLE = 5, ROW_DATE = 8, ROW_TIME = 10, ROW_WARNING = 7;
+// The rows of Kestrin's screens, as the tests define them.
+using screens::INFO_DATE;
+using screens::INFO_DATE_LABEL;
+using screens::INFO_POWER_WARNING;
+using screens::INFO_TIME;
+using screens::INFO_TITLE;
+using screens::ROW_HEADING;
+using screens::START_STEP_1;
+using screens::START_STEP_3;
 
 std::vector<std::string> play_args(const std::string &state, std::vector<std::string> more = {})
 {
@@ -36,12 +44,13 @@ std::vector<std::string> play_args(const std::string &state, std::vector<std::st
 
 bool start_screen(const Screen &s)
 {
-    return s[1] == " Kestrin" + std::string(22, ' ') && s[6].find(" 3. Press START") == 0;
+    return s[ROW_HEADING] == " Kestrin" + std::string(22, ' ') &&
+           s[START_STEP_3].find(" 3. Press START") == 0;
 }
 
 bool shows_clock(const Screen &s)
 {
-    return s[7].find(" Current date is:") == 0;
+    return s[INFO_DATE_LABEL].find(" Current date is:") == 0;
 }
 
 // The date and time of an information screen, in seconds since 2000; -1 if
@@ -51,7 +60,7 @@ int64_t screen_clock(const Screen &s, int *weekday = nullptr)
     static const std::regex DATE(R"(   (\d\d)/(\d\d)/(\d{4})  wkday: +(\d) *)");
     static const std::regex TIME(R"(   (\d\d):(\d\d):(\d\d) *)");
     std::smatch d, t;
-    if (!std::regex_match(s[ROW_DATE], d, DATE) || !std::regex_match(s[ROW_TIME], t, TIME))
+    if (!std::regex_match(s[INFO_DATE], d, DATE) || !std::regex_match(s[INFO_TIME], t, TIME))
         return -1;
     if (weekday)
         *weekday = std::stoi(d[4]);
@@ -91,14 +100,14 @@ TEST(TerminalPlay, KeysGoInAndTheScreenComesOutAsText)
     p.start(play_args(dir.path() + "/cart.state",
                       {"--title", "POKEMON\\x00XYZ", "--datetime", "2030-01-15 10:20:00"}));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
-    EXPECT_EQ(p.screen()[4], " 1. Remove Flash Cart" + std::string(9, ' '));
+    EXPECT_EQ(p.screen()[START_STEP_1], " 1. Remove Flash Cart" + std::string(9, ' '));
     EXPECT_EQ(p.status_line(), "Cartridge kept in " + dir.path() + "/cart.state");
     // The key help beside the 30 x 20 cells.
     EXPECT_NE(p.output().find("|  Enter     START"), std::string::npos);
 
     refresh(p);
     const Screen info = p.screen();
-    EXPECT_EQ(info[ROW_TITLE], "   POKEMON" + std::string(20, ' '));  // the title ends at its 0 byte
+    EXPECT_EQ(info[INFO_TITLE], "   POKEMON" + std::string(20, ' '));  // the title ends at its 0 byte
     int weekday = -1;
     const int64_t shown = screen_clock(info, &weekday);
     const int64_t set = play::seconds_since_2000(2030, 1, 15, 10, 20, 0);
@@ -242,7 +251,7 @@ TEST(StateRoundTrip, APowerFlagIsShownOnceAndClearedByTheRead)
     EXPECT_EQ(read_state(state).status, 0x82);
     p.send(ENTER);  // the chip's own flag, in 12-hour mode as after a battery change
     ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 0  IntAE: 0")) << p.screen_dump();
-    EXPECT_EQ(p.screen()[ROW_WARNING], " Power flag raised!" + std::string(11, ' '));
+    EXPECT_EQ(p.screen()[INFO_POWER_WARNING], " Power flag raised!" + std::string(11, ' '));
     EXPECT_EQ(read_state(state).status, 0x02);  // saved as soon as the read cleared it
     p.send(ENTER);
     ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
@@ -271,7 +280,7 @@ TEST(StateFiles, AMissingFileStartsAFreshClockAtTheHostsTime)
     const int64_t shown = screen_clock(p.screen());
     EXPECT_GE(shown, before - 1) << p.screen_dump();
     EXPECT_LE(shown, local_seconds_since_2000() + 1) << p.screen_dump();
-    EXPECT_EQ(p.screen()[ROW_TITLE].substr(0, 15), "   KESTRIN DEMO");
+    EXPECT_EQ(p.screen()[INFO_TITLE].substr(0, 15), "   KESTRIN DEMO");
     p.send(ESC);
     EXPECT_EQ(p.wait_exit(), 0);
     EXPECT_TRUE(play_test::file_exists(state));
@@ -554,7 +563,7 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
         EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
         if (c.options[0] == "--title") {
             refresh(p);
-            EXPECT_EQ(p.screen()[ROW_TITLE].substr(0, 8), "   TRIAL");
+            EXPECT_EQ(p.screen()[INFO_TITLE].substr(0, 8), "   TRIAL");
             if (c.kept_text == play::format_state(kept)) {  // the kept clock, run on
                 EXPECT_GE(screen_clock(p.screen()), kept.clock_seconds + 3600) << p.screen_dump();
             }

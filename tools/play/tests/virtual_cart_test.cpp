@@ -5,6 +5,7 @@
 
 #include "keys.h"
 #include "options.h"
+#include "screens.h"
 #include "virtual_cart.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
     press(KEY_UP);
     EXPECT_EQ(cart.saves(), saves_at_start);  // editing alone writes nothing
     press(KEY_START);
-    ASSERT_NE(session.screen_text()[1].find("Clock updated."), std::string::npos);
+    ASSERT_NE(session.screen_text()[screens::RESULT].find("Clock updated."), std::string::npos);
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
     const CartState s = saved();
     EXPECT_GE(s.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 0));
@@ -192,7 +193,8 @@ TEST_F(VirtualCartTest, NoClockAndNoCartridgeShowThatNoClockAnswers)
         for (const uint16_t key : {KEY_START, KEY_SELECT}) {
             session.run_frames(2, key);
             session.run_frames(2, 0);
-            EXPECT_EQ(session.screen_text()[7].substr(0, 18), " No clock answers.") << "key " << key;
+            EXPECT_EQ(session.screen_text()[screens::INFO_NO_CLOCK].substr(0, 18), " No clock answers.")
+                << "key " << key;
         }
     }
 }
@@ -218,7 +220,7 @@ TEST_F(VirtualCartTest, EveryQuickPressIsAStepInTheEditor)
     while (!held.idle())
         session.run_frame(held.next_frame());
     session.run_frames(2, 0);
-    const std::string time_row = session.screen_text()[13];
+    const std::string time_row = session.screen_text()[screens::EDIT_TIME];
     EXPECT_EQ(time_row.substr(0, 9), "  22 : 20") << "10 o'clock and " << ups << " steps up";
 }
 

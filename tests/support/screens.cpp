@@ -1,14 +1,18 @@
 #include "screens.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
-namespace robustness {
+namespace screens {
 
 namespace {
 
-const std::string RULE = " " + std::string(28, '-');
+// A constant, not a string built at start-up: tests build their screens at
+// start-up too.
+const char RULE[] = " ----------------------------";
 // The longest line any screen of the program draws, for a printable title.
 constexpr int LONGEST_LINE = 29;
 
@@ -33,15 +37,18 @@ std::string format(const char *fmt, Args... args)
     return buf;
 }
 
-// Date marker slots (columns of row 6 and 8) and time marker slots (row 12
-// and 14), per field in cursor order.
+// The marker slots per field in cursor order: the columns of the value
+// (for the year its last two digits), on the marker line above it (and the
+// same below).
 struct Slot {
     int row;
     int first;
     int width;
 };
 const Slot SLOTS[FIELDS] = {
-    {6, 2, 2}, {6, 7, 2}, {6, 14, 2}, {6, 23, 1}, {12, 2, 2}, {12, 7, 2}, {12, 12, 2},
+    {EDIT_DATE_MARKS_ABOVE, 2, 2},  {EDIT_DATE_MARKS_ABOVE, 7, 2},  {EDIT_DATE_MARKS_ABOVE, 14, 2},
+    {EDIT_DATE_MARKS_ABOVE, 23, 1}, {EDIT_TIME_MARKS_ABOVE, 2, 2},  {EDIT_TIME_MARKS_ABOVE, 7, 2},
+    {EDIT_TIME_MARKS_ABOVE, 12, 2},
 };
 
 bool is_digit(char c)
@@ -74,18 +81,36 @@ Screen screen_of(const std::array<std::string, SCREEN_ROWS> &rows)
     return s;
 }
 
-Screen screen_from_text(const std::string &text)
+Screen grid(const std::string &text)
 {
-    std::array<std::string, SCREEN_ROWS> rows;
-    size_t r = 0, start = 0;
-    while (start <= text.size() && r < rows.size()) {
-        const size_t end = text.find('\n', start);
-        rows[r++] = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    Screen screen;
+    screen.fill(std::string(SCREEN_COLUMNS, ' '));
+    size_t start = 0;
+    for (int row = 0; start < text.size(); ++row) {
+        size_t end = text.find('\n', start);
         if (end == std::string::npos)
-            break;
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        EXPECT_LT(row, SCREEN_ROWS) << "grid has more than 20 rows";
+        EXPECT_LE(line.size(), (size_t)SCREEN_COLUMNS) << "grid row " << row << " is too long";
+        if (row < SCREEN_ROWS)
+            screen[(size_t)row].replace(0, std::min(line.size(), (size_t)SCREEN_COLUMNS), line);
         start = end + 1;
     }
-    return screen_of(rows);
+    return screen;
+}
+
+std::string line(const Screen &screen, int row)
+{
+    return trimmed(screen[(size_t)row]);
+}
+
+std::string text(const Screen &screen)
+{
+    std::string out;
+    for (int row = 0; row < SCREEN_ROWS; ++row)
+        out += line(screen, row) + "\n";
+    return out;
 }
 
 std::string printable(const Screen &screen)
@@ -155,16 +180,16 @@ bool read_numbers(const std::string &row, const std::string &pattern, std::vecto
     return at == text.size();
 }
 
-bool same_rows(const Screen &actual, const std::array<std::string, SCREEN_ROWS> &rows,
-               const std::vector<int> &skip, std::string *problem)
+bool same_rows(const Screen &actual, const Screen &expected, const std::vector<int> &skip,
+               std::string *problem)
 {
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         bool skipped = false;
         for (int k : skip)
             skipped = skipped || k == r;
-        if (!skipped && actual[(size_t)r] != padded(rows[(size_t)r]))
+        if (!skipped && actual[(size_t)r] != expected[(size_t)r])
             return fail(problem, "row " + std::to_string(r) + " is \"" + trimmed(actual[(size_t)r]) +
-                                     "\", not \"" + rows[(size_t)r] + "\"");
+                                     "\", not \"" + trimmed(expected[(size_t)r]) + "\"");
     }
     return true;
 }
@@ -180,30 +205,114 @@ bool shows_values(const std::string &row, const std::string &pattern, const std:
     return true;
 }
 
+// The rows of the information screen for a title of one row, with the
+// title's rows put in: every further row moves the rows below it down, and
+// the console scrolls the top off when the text goes past its bottom row.
+Screen with_title(std::vector<std::string> rows, const std::string &title)
+{
+    std::vector<std::string> title_rows;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = title.find('\n', start);
+        title_rows.push_back(title.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    rows[INFO_TITLE] = title_rows[0];
+    rows.insert(rows.begin() + INFO_TITLE + 1, title_rows.begin() + 1, title_rows.end());
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    if (rows.size() > (size_t)SCREEN_ROWS)
+        rows.erase(rows.begin(), rows.begin() + (long)(rows.size() - SCREEN_ROWS));
+    std::array<std::string, SCREEN_ROWS> out;
+    for (size_t r = 0; r < rows.size(); ++r)
+        out[r] = rows[r];
+    return screen_of(out);
+}
+
+// What the information screen shows above and below the clock's lines.
+std::vector<std::string> info_frame(const Flags &flags)
+{
+    std::vector<std::string> rows(SCREEN_ROWS);
+    rows[ROW_HEADING] = " Kestrin";
+    rows[ROW_RULE] = RULE;
+    rows[INFO_CART_LABEL] = " Cart Inserted is:";
+    rows[INFO_FLAGS_1] = flags.line1;
+    rows[INFO_FLAGS_2] = flags.line2;
+    rows[INFO_REFRESH_HINT] = " Press START to refresh.";
+    return rows;
+}
+
+// A marker line: '-' on the slot of `field` if it stands on this row.
+std::string marker_line(int row, int field)
+{
+    std::string marks;
+    if (field >= 0 && field < FIELDS && SLOTS[field].row == row)
+        marks = std::string((size_t)SLOTS[field].first, ' ') + std::string((size_t)SLOTS[field].width, '-');
+    return marks;
+}
+
 }  // namespace
+
+Flags flags_of(uint8_t status)
+{
+    auto bit = [status](unsigned mask) { return (status & mask) ? "1" : "0"; };
+    return {std::string(" Power: ") + bit(0x80) + "  12/24: " + bit(0x40) + "  IntAE: " + bit(0x20),
+            std::string(" IntME: ") + bit(0x08) + "  IntFE: " + bit(0x02)};
+}
 
 Screen start_screen(const std::string &credit1, const std::string &credit2)
 {
     std::array<std::string, SCREEN_ROWS> rows;
-    rows[1] = " Kestrin";
-    rows[2] = RULE;
-    rows[4] = " 1. Remove Flash Cart";
-    rows[5] = " 2. Insert PKMN R/S/E Cart";
-    rows[6] = " 3. Press START";
-    rows[17] = credit1;
-    rows[18] = credit2;
+    rows[ROW_HEADING] = " Kestrin";
+    rows[ROW_RULE] = RULE;
+    rows[START_STEP_1] = " 1. Remove Flash Cart";
+    rows[START_STEP_2] = " 2. Insert PKMN R/S/E Cart";
+    rows[START_STEP_3] = " 3. Press START";
+    rows[START_CREDIT_1] = credit1;
+    rows[START_CREDIT_2] = credit2;
     return screen_of(rows);
 }
 
 std::optional<std::array<std::string, 2>> start_screen_credits(const Screen &screen)
 {
-    const std::array<std::string, 2> credits{trimmed(screen[17]), trimmed(screen[18])};
+    const std::array<std::string, 2> credits{line(screen, START_CREDIT_1), line(screen, START_CREDIT_2)};
     for (const std::string &c : credits)
         if (c.size() < 2 || c[0] != ' ' || c.size() >= (size_t)LONGEST_LINE)
             return std::nullopt;
     if (start_screen(credits[0], credits[1]) != screen)
         return std::nullopt;
     return credits;
+}
+
+Screen information_screen(const std::string &title, const std::string &date, const std::string &time,
+                          const Flags &flags)
+{
+    std::vector<std::string> rows = info_frame(flags);
+    rows[INFO_DATE_LABEL] = " Current date is:";
+    rows[INFO_DATE] = date;
+    rows[INFO_TIME_LABEL] = " Current time is:";
+    rows[INFO_TIME] = time;
+    rows[INFO_EDIT_HINT] = " Press SELECT to edit.";
+    return with_title(rows, title);
+}
+
+Screen power_warning_screen(const std::string &title, const Flags &flags)
+{
+    std::vector<std::string> rows = info_frame(flags);
+    rows[INFO_POWER_WARNING] = " Power flag raised!";
+    rows[INFO_BATTERY_DEAD] = " Battery probably dead.";
+    return with_title(rows, title);
+}
+
+Screen no_clock_screen(const std::string &title)
+{
+    std::vector<std::string> rows = info_frame({"", ""});
+    rows[INFO_NO_CLOCK] = " No clock answers.";
+    rows[INFO_NO_CLOCK_HINT_1] = " Push the cart in fully, or";
+    rows[INFO_NO_CLOCK_HINT_2] = " insert one with a clock.";
+    return with_title(rows, title);
 }
 
 bool no_clock_answered(uint8_t status, const std::array<uint8_t, 7> &bcd)
@@ -219,108 +328,86 @@ bool no_clock_answered(uint8_t status, const std::array<uint8_t, 7> &bcd)
 bool is_info_screen(const Screen &s, const std::string &title, uint8_t status,
                     const std::array<uint8_t, 7> &bcd, std::string *problem)
 {
-    std::array<std::string, SCREEN_ROWS> rows;
-    rows[1] = " Kestrin";
-    rows[2] = RULE;
-    rows[4] = " Cart Inserted is:";
-    rows[5] = "   " + title;
-    if (no_clock_answered(status, bcd)) {
-        rows[7] = " No clock answers.";
-        rows[9] = " Push the cart in fully, or";
-        rows[10] = " insert one with a clock.";
-        rows[15] = " Press START to refresh.";
-        return same_rows(s, rows, {}, problem);
-    }
-    const bool power = status & STATUS_POWER;
-    if (power) {
-        rows[7] = " Power flag raised!";
-        rows[9] = " Battery probably dead.";
-    } else {
-        rows[7] = " Current date is:";
-        rows[9] = " Current time is:";
-    }
-    auto bit = [status](unsigned mask) { return (status & mask) ? "1" : "0"; };
-    rows[11] = std::string(" Power: ") + bit(0x80) + "  12/24: " + bit(0x40) + "  IntAE: " + bit(0x20);
-    rows[12] = std::string(" IntME: ") + bit(0x08) + "  IntFE: " + bit(0x02);
-    rows[15] = " Press START to refresh.";
-    if (!power)
-        rows[17] = " Press SELECT to edit.";
-    if (power)
-        return same_rows(s, rows, {}, problem);
+    if (no_clock_answered(status, bcd))
+        return same_rows(s, no_clock_screen("   " + title), {}, problem);
+    if (status & STATUS_POWER)
+        return same_rows(s, power_warning_screen("   " + title, flags_of(status)), {}, problem);
     auto v = [&](int index) { return decoded_field(bcd, index, status); };
     // The weekday takes a blank before it whatever its width.
     const char *date = "   #/#/%  wkday:  %";
-    return same_rows(s, rows, {8, 10}, problem) &&
-           shows_values(s[8], date, {v(DAY), v(MONTH), 2000 + v(YEAR), v(WEEKDAY)}, problem) &&
-           shows_values(s[10], "   #:#:#", {v(HOUR), v(MINUTE), v(SECOND)}, problem);
-}
-
-bool is_not_updated_screen(const Screen &s, uint8_t status, const std::array<uint8_t, 7> &bcd,
-                           std::string *problem)
-{
-    std::array<std::string, SCREEN_ROWS> rows;
-    rows[1] = " Clock NOT updated.";
-    rows[2] = " Press START to continue.";
-    rows[4] = " It reads back:";
-    if (no_clock_answered(status, bcd)) {
-        rows[5] = "   No clock answers.";
-        return same_rows(s, rows, {}, problem);
-    }
-    if (status & STATUS_POWER) {
-        rows[5] = "   Power flag raised!";
-        return same_rows(s, rows, {}, problem);
-    }
-    auto v = [&](int index) { return decoded_field(bcd, index, status); };
-    return same_rows(s, rows, {5}, problem) &&
-           shows_values(s[5], "   #/#/%  #:#:#",
-                        {v(DAY), v(MONTH), 2000 + v(YEAR), v(HOUR), v(MINUTE), v(SECOND)}, problem);
+    return same_rows(s, information_screen("   " + title, "", "", flags_of(status)), {INFO_DATE, INFO_TIME},
+                     problem) &&
+           shows_values(s[INFO_DATE], date, {v(DAY), v(MONTH), 2000 + v(YEAR), v(WEEKDAY)}, problem) &&
+           shows_values(s[INFO_TIME], "   #:#:#", {v(HOUR), v(MINUTE), v(SECOND)}, problem);
 }
 
 Screen clock_updated_screen()
 {
     std::array<std::string, SCREEN_ROWS> rows;
-    rows[1] = " Clock updated.";
-    rows[2] = " Press START to continue.";
+    rows[RESULT] = " Clock updated.";
+    rows[RESULT_CONTINUE] = " Press START to continue.";
+    return screen_of(rows);
+}
+
+Screen not_updated_screen(const std::string &read_back)
+{
+    std::array<std::string, SCREEN_ROWS> rows;
+    rows[RESULT] = " Clock NOT updated.";
+    rows[RESULT_CONTINUE] = " Press START to continue.";
+    rows[RESULT_READS_BACK] = " It reads back:";
+    rows[RESULT_READ_BACK] = read_back;
+    return screen_of(rows);
+}
+
+bool is_not_updated_screen(const Screen &s, uint8_t status, const std::array<uint8_t, 7> &bcd,
+                           std::string *problem)
+{
+    if (no_clock_answered(status, bcd))
+        return same_rows(s, not_updated_screen("   No clock answers."), {}, problem);
+    if (status & STATUS_POWER)
+        return same_rows(s, not_updated_screen("   Power flag raised!"), {}, problem);
+    auto v = [&](int index) { return decoded_field(bcd, index, status); };
+    return same_rows(s, not_updated_screen(""), {RESULT_READ_BACK}, problem) &&
+           shows_values(s[RESULT_READ_BACK], "   #/#/%  #:#:#",
+                        {v(DAY), v(MONTH), 2000 + v(YEAR), v(HOUR), v(MINUTE), v(SECOND)}, problem);
+}
+
+Screen editor_screen(const std::string &date, const std::string &time, int field)
+{
+    std::array<std::string, SCREEN_ROWS> rows;
+    rows[ROW_HEADING] = " Edit Real-Time Clock";
+    rows[ROW_RULE] = RULE;
+    rows[EDIT_DATE_LABEL] = " Date (dd/mm/yyyy)";
+    rows[EDIT_DATE_MARKS_ABOVE] = rows[EDIT_DATE_MARKS_BELOW] = marker_line(EDIT_DATE_MARKS_ABOVE, field);
+    rows[EDIT_DATE] = date;
+    rows[EDIT_TIME_LABEL] = " Time (hh:mm:ss) ";
+    rows[EDIT_TIME_MARKS_ABOVE] = rows[EDIT_TIME_MARKS_BELOW] = marker_line(EDIT_TIME_MARKS_ABOVE, field);
+    rows[EDIT_TIME] = time;
+    rows[EDIT_SAVE_HINT] = " Press START to save to RTC.";
     return screen_of(rows);
 }
 
 Screen editor_screen(const Record &v, int field)
 {
-    auto mark = [field](int f) {
-        const int width = SLOTS[f].width;
-        return std::string((size_t)width, field == f ? '-' : ' ');
-    };
-    const std::string date_marks = "  " + mark(FIELD_DAY) + "   " + mark(FIELD_MONTH) + "     " +
-                                   mark(FIELD_YEAR) + "       " + mark(FIELD_WEEKDAY);
-    const std::string time_marks =
-        "  " + mark(FIELD_HOUR) + "   " + mark(FIELD_MINUTE) + "   " + mark(FIELD_SECOND);
-    std::array<std::string, SCREEN_ROWS> rows;
-    rows[1] = " Edit Real-Time Clock";
-    rows[2] = RULE;
-    rows[4] = " Date (dd/mm/yyyy)";
-    rows[6] = date_marks;
-    rows[7] = format("  %02d / %02d / 20%02d  wkd: %d", v[DAY], v[MONTH], v[YEAR], v[WEEKDAY]);
-    rows[8] = date_marks;
-    rows[10] = " Time (hh:mm:ss) ";
-    rows[12] = time_marks;
-    rows[13] = format("  %02d : %02d : %02d", v[HOUR], v[MINUTE], v[SECOND]);
-    rows[14] = time_marks;
-    rows[16] = " Press START to save to RTC.";
-    return screen_of(rows);
+    return editor_screen(format("  %02d / %02d / 20%02d  wkd: %d", v[DAY], v[MONTH], v[YEAR], v[WEEKDAY]),
+                         format("  %02d : %02d : %02d", v[HOUR], v[MINUTE], v[SECOND]), field);
 }
 
 std::optional<EditorReading> read_editor(const Screen &s, std::string *problem)
 {
-    static const int FIXED_ROWS[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 15, 16, 17, 18, 19};
+    // Every row but the value lines and their marker lines is fixed.
     const Screen blank = editor_screen(Record{}, -1);
-    for (int r : FIXED_ROWS)
-        if (s[(size_t)r] != blank[(size_t)r]) {
+    for (int r = 0; r < SCREEN_ROWS; ++r) {
+        const bool varies = (r >= EDIT_DATE_MARKS_ABOVE && r <= EDIT_DATE_MARKS_BELOW) ||
+                            (r >= EDIT_TIME_MARKS_ABOVE && r <= EDIT_TIME_MARKS_BELOW);
+        if (!varies && s[(size_t)r] != blank[(size_t)r]) {
             fail(problem, "row " + std::to_string(r) + " is not the editor's");
             return std::nullopt;
         }
+    }
 
-    // Row 7: "  dd / mm / 20yy  wkd: w" with one or two weekday digits.
-    const std::string &date = s[7];
+    // "  dd / mm / 20yy  wkd: w" with one or two weekday digits.
+    const std::string &date = s[EDIT_DATE];
     EditorReading reading;
     const int day = two_digits(date, 2), month = two_digits(date, 7), year = two_digits(date, 14);
     const bool date_ok = day >= 0 && month >= 0 && year >= 0 && date.compare(4, 3, " / ") == 0 &&
@@ -337,8 +424,8 @@ std::optional<EditorReading> read_editor(const Screen &s, std::string *problem)
     reading.values[WEEKDAY] = (uint8_t)(wide_weekday ? (date[23] - '0') * 10 + (date[24] - '0')
                                                      : date[23] - '0');
 
-    // Row 13: "  hh : mm : ss".
-    const std::string &time = s[13];
+    // "  hh : mm : ss".
+    const std::string &time = s[EDIT_TIME];
     const int hour = two_digits(time, 2), minute = two_digits(time, 7), second = two_digits(time, 12);
     if (hour < 0 || minute < 0 || second < 0 || time.compare(4, 3, " : ") != 0 ||
         time.compare(9, 3, " : ") != 0 || trimmed(time).size() != 14) {
@@ -350,14 +437,15 @@ std::optional<EditorReading> read_editor(const Screen &s, std::string *problem)
     reading.values[SECOND] = (uint8_t)second;
 
     // Marker lines: the same above and below; only '-' in whole slots.
-    if (s[6] != s[8] || s[12] != s[14]) {
+    if (s[EDIT_DATE_MARKS_ABOVE] != s[EDIT_DATE_MARKS_BELOW] ||
+        s[EDIT_TIME_MARKS_ABOVE] != s[EDIT_TIME_MARKS_BELOW]) {
         fail(problem, "the marker lines above and below a value line differ");
         return std::nullopt;
     }
-    std::string unmarked_date = s[6], unmarked_time = s[12];
+    std::string unmarked_date = s[EDIT_DATE_MARKS_ABOVE], unmarked_time = s[EDIT_TIME_MARKS_ABOVE];
     int marked = 0;
     for (int f = 0; f < FIELDS; ++f) {
-        std::string &row = SLOTS[f].row == 6 ? unmarked_date : unmarked_time;
+        std::string &row = SLOTS[f].row == EDIT_DATE_MARKS_ABOVE ? unmarked_date : unmarked_time;
         const std::string slot = row.substr((size_t)SLOTS[f].first, (size_t)SLOTS[f].width);
         if (slot == std::string((size_t)SLOTS[f].width, '-')) {
             ++marked;
@@ -386,4 +474,4 @@ bool text_within_layout(const Screen &s, std::string *problem)
     return true;
 }
 
-}  // namespace robustness
+}  // namespace screens
