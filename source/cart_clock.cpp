@@ -92,10 +92,10 @@ static inline void rtc_open(void)
 // datasheet of the sibling S-3510 a written second reaches the counter, and
 // the count restarts, only when chip select falls, and after a read the
 // power detector resumes its sampling only then. After a byte sent, the
-// return from rtc_data would drop chip select sooner after the last clock
-// edge than the games do (the DS sibling's documentation asks for 1 us
-// there), so the callers pad first; after a byte received the sample read
-// already takes that long.
+// return from rtc_data alone would drop chip select less than 1 us after the
+// last clock edge (the DS sibling's documentation asks for 1 us around chip
+// select's edges), so the callers pad first; after a byte received the
+// sample read already takes that long.
 static inline void rtc_close(void)
 {
     GPIO_DATA = RTC_CS_LOW;
