@@ -1,6 +1,7 @@
 // The functions of the image's ELF, for the bench's profile: where each
 // one's code lies, so that a traced address can be named. Read with
-// elfutils' libelf, which checks every table and string against the file.
+// elfutils' libelf, which checks the tables and strings against the file
+// (all but the section table's place, which this unit checks).
 #pragma once
 
 #include <cstdint>
