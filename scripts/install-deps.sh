@@ -4,7 +4,7 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ make python3 googletest libgtest-dev \
 gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib \
-libmgba-dev console-setup-linux libpng-dev libsdl2-dev"
+libmgba-dev console-setup-linux libpng-dev libsdl2-dev libelf-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -9,14 +9,10 @@
 // transfer of those frames on the bus, against the least its accesses can
 // take; and the image size. With --elf and --profile, where the cycles of
 // the heavy frames go, function by function, traced in the same run.
-#include <elf.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +21,7 @@
 #include "cart_title.h"
 #include "clock_datetime.h"
 #include "clock_phases.h"
+#include "elf_symbols.h"
 #include "emu_session.h"
 #include "platform/key_bits.h"
 
@@ -58,69 +55,20 @@ std::string thousands(uint64_t v)
     return out;
 }
 
-// ---- symbols of the image's ELF, for the profile ----
+// ---- the profile's names, from the image's ELF ----
 
-struct Symbol {
-    uint32_t address;
-    uint32_t size;
-    std::string name;
-    bool function;
-};
-
-std::vector<Symbol> read_functions(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<Symbol> symbols;
-    if (elf.size() < sizeof(Elf32_Ehdr) || std::memcmp(elf.data(), ELFMAG, SELFMAG) != 0 ||
-        elf[EI_CLASS] != ELFCLASS32)
-        return symbols;
-    Elf32_Ehdr eh;
-    std::memcpy(&eh, elf.data(), sizeof(eh));
-    auto section = [&](size_t i) {
-        Elf32_Shdr sh;
-        std::memcpy(&sh, elf.data() + eh.e_shoff + i * eh.e_shentsize, sizeof(sh));
-        return sh;
-    };
-    for (size_t i = 0; i < eh.e_shnum; ++i) {
-        const Elf32_Shdr sh = section(i);
-        if (sh.sh_type != SHT_SYMTAB)
-            continue;
-        const Elf32_Shdr strtab = section(sh.sh_link);
-        for (size_t off = 0; off + sizeof(Elf32_Sym) <= sh.sh_size; off += sizeof(Elf32_Sym)) {
-            Elf32_Sym sym;
-            std::memcpy(&sym, elf.data() + sh.sh_offset + off, sizeof(sym));
-            const char *name = elf.data() + strtab.sh_offset + sym.st_name;
-            // Functions, and the labels of the hand-written start-up code
-            // (not the assembler's $a/$t/$d mapping symbols).
-            const int type = ELF32_ST_TYPE(sym.st_info);
-            const bool label = type == STT_NOTYPE && sym.st_shndx != SHN_UNDEF && sym.st_shndx != SHN_ABS &&
-                               *name && *name != '$' && std::strncmp(name, "__", 2) != 0;
-            if ((type != STT_FUNC && !label) || sym.st_value == 0)
-                continue;
-            // Bit 0 marks a Thumb function.
-            symbols.push_back(Symbol{sym.st_value & ~1u, sym.st_size, name, type == STT_FUNC});
-        }
-    }
-    // At one address a function wins over a label: the lookup takes the last.
-    std::sort(symbols.begin(), symbols.end(), [](const Symbol &a, const Symbol &b) {
-        return a.address != b.address ? a.address < b.address : a.function < b.function;
-    });
-    return symbols;
-}
+using Symbol = emu::ElfSymbol;
 
 std::string function_at(const std::vector<Symbol> &symbols, uint32_t address)
 {
     if (address < BIOS_END)
         return "(BIOS: interrupt entry and the wait's return)";
-    auto it = std::upper_bound(symbols.begin(), symbols.end(), address,
-                               [](uint32_t a, const Symbol &s) { return a < s.address; });
-    if (it == symbols.begin())
+    const Symbol *s = emu::symbol_at_or_below(symbols, address);
+    if (!s)
         return "(unknown)";
-    --it;
-    if (it->size && address >= it->address + it->size)
+    if (!emu::covers(*s, address))
         return "(between functions)";
-    return it->name;
+    return s->name;
 }
 
 // ---- measuring ----
@@ -544,9 +492,10 @@ int main(int argc, char **argv)
     }
     std::vector<Symbol> symbols;
     if (want_profile) {
-        symbols = read_functions(elf);
-        if (symbols.empty()) {
-            std::fprintf(stderr, "kestrin-bench: --profile needs --elf with a symbol table\n");
+        std::string error;
+        if (elf.empty() || !emu::read_elf_symbols(elf, symbols, error)) {
+            std::fprintf(stderr, "kestrin-bench: --profile needs --elf with a symbol table%s\n",
+                         error.empty() ? "" : (" (" + error + ")").c_str());
             return 1;
         }
     }

@@ -18,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "emu_log.h"
 #include "mgba_core.h"
 
 enum {
@@ -59,62 +60,30 @@ static struct kemu_core *find_core(struct ARMCore *cpu)
 /* ---- logging: the library prints every message, debug included, unless a
  * logger filters them ---- */
 
-static int g_log_levels = mLOG_FATAL;
-
-/* A program gone astray can make the library log one message hundreds of
- * thousands of times: the first of each kind (its category and format) is
- * printed, the rest are counted and the counts printed at exit. */
-#define LOG_KINDS 64
-static struct {
-    int category;
-    const char *format;
-    unsigned long repeats;
-} g_log_kinds[LOG_KINDS];
-static int g_log_kind_count;
+static struct emu_log g_log = {.levels = mLOG_FATAL};
 
 static void print_log_repeats(void)
 {
-    for (int i = 0; i < g_log_kind_count; ++i)
-        if (g_log_kinds[i].repeats)
-            fprintf(stderr, "mgba %s: \"%s\" %lu more times\n", mLogCategoryName(g_log_kinds[i].category),
-                    g_log_kinds[i].format, g_log_kinds[i].repeats);
-}
-
-/* Whether a message of this kind was printed before; counts it if so. */
-static bool repeated(int category, const char *format)
-{
-    for (int i = 0; i < g_log_kind_count; ++i) {
-        if (g_log_kinds[i].category == category && g_log_kinds[i].format == format) {
-            ++g_log_kinds[i].repeats;
-            return true;
-        }
-    }
-    if (g_log_kind_count < LOG_KINDS) {
-        if (g_log_kind_count == 0)
-            atexit(print_log_repeats);
-        g_log_kinds[g_log_kind_count].category = category;
-        g_log_kinds[g_log_kind_count].format = format;
-        ++g_log_kind_count;
-    }
-    return false;
+    emu_log_print_repeats(&g_log);
 }
 
 static void log_message(struct mLogger *logger, int category, enum mLogLevel level, const char *format,
                         va_list args)
 {
     (void)logger;
-    if (!(level & g_log_levels) || repeated(category, format))
-        return;
-    fprintf(stderr, "mgba %s: ", mLogCategoryName(category));
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
+    /* The first message sets the log up; its counts are printed at exit. */
+    if (!g_log.out) {
+        g_log.out = stderr;
+        atexit(print_log_repeats);
+    }
+    emu_log_message(&g_log, level, category, mLogCategoryName(category), format, args);
 }
 
 static struct mLogger g_logger = {.log = log_message, .filter = NULL};
 
 void kemu_show_warnings(bool on)
 {
-    g_log_levels = mLOG_FATAL | (on ? mLOG_ERROR | mLOG_WARN | mLOG_GAME_ERROR : 0);
+    g_log.levels = mLOG_FATAL | (on ? mLOG_ERROR | mLOG_WARN | mLOG_GAME_ERROR : 0);
 }
 
 /* ---- time ---- */
