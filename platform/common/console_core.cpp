@@ -1,10 +1,12 @@
 // The console's cell grid: the cursor, the glyph of each byte, line feeds,
-// wrap, scroll and clear.
+// wrap, scroll and clear; and iprintf's walk over a format, which writes the
+// format's own text and, for each conversion, the field format_field makes.
 //
 // On the console the map is VRAM and the editor clears and redraws its whole
 // screen, about 230 characters, every frame inside the vertical blank: the
 // paths that run per character or per row are kept short, and each says why.
 #include "console_core.h"
+#include "format.h"
 
 namespace {
 
@@ -270,14 +272,28 @@ IWRAM_CODE void console_clear(void)
     grid.row_end = grid.cell + CONSOLE_WIDTH;
 }
 
-IWRAM_CODE const char *console_put_text(const char *s)
+namespace {
+
+// The padding the formatter held back before a field (format_field returned
+// null). Returns the bytes it wrote; the field is left to the caller.
+IWRAM_CODE int put_padding(const FormatContext &context)
 {
-    return (const char *)put((const unsigned char *)s, false);
+    int written = context.pad_count;
+    if (context.lead) {
+        put_special((unsigned char)context.lead);
+        ++written;
+    }
+    for (int k = 0; k < context.pad_count; ++k)
+        put_special((unsigned char)context.pad);
+    return written;
 }
 
 // The format's text and its fields are written by the loop inline, so that a
-// run of text costs no call and a conversion one: to the formatter.
-IWRAM_CODE int console_print(const char *format, void *context)
+// run of text costs no call and a conversion one: to the formatter. Its own
+// text is written as text, except that "\x1b[2J" clears the screen (an ESC
+// that does not begin the whole sequence is drawn). Returns the number of
+// bytes of the format and of the fields it wrote.
+IWRAM_CODE int console_print(const char *format, FormatContext &context)
 {
     const unsigned char *s = (const unsigned char *)format;
     int written = 0;
@@ -306,9 +322,24 @@ IWRAM_CODE int console_print(const char *format, void *context)
         }
         const char *next;
         const unsigned char *field = (const unsigned char *)format_field((const char *)s + 1, &next, context);
+        if (!field) {
+            written += put_padding(context);
+            field = (const unsigned char *)context.held;
+        }
         written += (int)(put(field, false) - field);
         s = (const unsigned char *)next;
     }
+}
+
+}  // namespace
+
+IWRAM_CODE int iprintf(const char *format, ...)
+{
+    FormatContext context;
+    va_start(context.args, format);
+    const int written = console_print(format, context);
+    va_end(context.args);
+    return written;
 }
 
 int console_glyph_at(int row, int col)

@@ -1,6 +1,8 @@
 // The text console's cell grid, shared by the console and the host: a
 // cursor over CONSOLE_HEIGHT rows of CONSOLE_WIDTH cells, with wrap, line
-// feeds, scroll and clear. iprintf (format.cpp) writes through it.
+// feeds, scroll and clear, and iprintf, which walks a format over it and asks
+// the formatter (format.h) for each conversion's field. The formatter never
+// calls back.
 //
 // A cell is one 16-bit entry of a tile map 32 entries wide. A byte's glyph
 // is tile (byte & 31) in palette bank (byte >> 5): each of the banks 1 to 3
@@ -35,21 +37,6 @@ IWRAM_CODE void console_attach(u16 *map, vu16 *scroll_register);
 
 // Blanks the screen and homes the cursor.
 IWRAM_CODE void console_clear(void);
-// Writes bytes up to the NUL as text: line feeds (10 to 13) move the cursor,
-// every other byte is drawn. Returns the NUL.
-IWRAM_CODE const char *console_put_text(const char *s);
-
-// Prints a format: its own text is written as by console_put_text, except
-// that "\x1b[2J" clears the screen (an ESC that does not begin the whole
-// sequence is drawn) and each '%' goes to format_field with the context.
-// Returns the number of bytes of the format and of the fields it wrote.
-IWRAM_CODE int console_print(const char *format, void *context);
-
-// The formatter's part (format.cpp): makes the field of the conversion that
-// spec points into (just past its '%'), sets *next to the first byte after
-// the conversion and returns the field, NUL-terminated. It may write to the
-// console itself (console_put_text) before it returns.
-IWRAM_CODE const char *format_field(const char *spec, const char **next, void *context);
 
 // The cells as they stand: the byte a cell shows (0x20..0x7E, or
 // CONSOLE_PLACEHOLDER_CHAR), or -1 for a map entry that is no glyph.

@@ -1,22 +1,9 @@
-// iprintf: the integer-only formatted print. The console walks the format
-// and writes it (console_print); this file makes the field of each
-// conversion (format_field), in a small buffer. No heap and no buffered
-// output.
-#include <stdarg.h>
-
-#include "console_core.h"
+// iprintf's conversions (format.h): the text of each field, made in the
+// print's own buffer from its arguments. Writes nowhere and calls nothing
+// outside this file; no heap.
+#include "format.h"
 
 namespace {
-
-// Room for a 32-bit value in decimal with its sign, some padding and the
-// NUL: the padding of a wider field is written before it, byte by byte.
-enum { FIELD_BUFFER = 24 };
-
-struct Conversions {
-    va_list args;
-    int padding_written;  // bytes written here rather than as a field
-    char field[FIELD_BUFFER];
-};
 
 #if defined(__GNUC__)
 #define FORMAT_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -68,18 +55,20 @@ FORMAT_ALWAYS_INLINE char *format_hex(char *end, unsigned v)
     return p;
 }
 
-IWRAM_CODE void put_padding(Conversions &c, char pad, int n)
+// A field with padding to go before it, more than the buffer holds or a
+// string's: the caller writes the padding first, then the field.
+FORMAT_ALWAYS_INLINE const char *hold(FormatContext &c, const char *field, char lead, char pad, int pad_count)
 {
-    const char text[2] = {pad, 0};
-    for (int k = 0; k < n; ++k)
-        console_put_text(text);
-    if (n > 0)
-        c.padding_written += n;
+    c.held = field;
+    c.lead = lead;
+    c.pad = pad;
+    c.pad_count = pad_count;
+    return nullptr;
 }
 
 // Every conversion but a plain "%s": flags '0' and ' ', a width, then
 // s c d u x or %.
-IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Conversions &c)
+IWRAM_CODE const char *format_conversion(const char *spec, const char **next, FormatContext &c)
 {
     const char *p = spec;
     bool zero = false, space = false;
@@ -95,7 +84,7 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
     while (*p >= '0' && *p <= '9')
         width = width * 10 + (*p++ - '0');
 
-    char *const end = c.field + FIELD_BUFFER - 1;
+    char *const end = c.field + FORMAT_FIELD_BUFFER - 1;
     *end = 0;
     char *first = end;
     char sign = 0;
@@ -107,14 +96,12 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
         int len = 0;
         while (text[len])
             ++len;
-        put_padding(c, ' ', width - len);
-        return text;
+        return width > len ? hold(c, text, 0, ' ', width - len) : text;
     }
     case 'c': {
-        // The NUL would end the field: it shows as the placeholder, like
-        // every byte that is not printable.
+        // A NUL would end the field: DEL stands in for it.
         const char ch = (char)va_arg(c.args, int);
-        *--first = ch ? ch : (char)CONSOLE_PLACEHOLDER_CHAR;
+        *--first = ch ? ch : (char)FORMAT_NUL_STANDIN;
         zero = false;
         break;
     }
@@ -143,7 +130,7 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
         // Not a conversion this print knows: shown as written. One too long
         // for the buffer shows its '%' here and the rest as the format's text.
         int len = (int)(*next - spec);
-        if (len > FIELD_BUFFER - 2) {
+        if (len > FORMAT_FIELD_BUFFER - 2) {
             len = 0;
             *next = spec;
         }
@@ -155,17 +142,20 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
     }
     }
 
-    // [spaces][sign][zeros][digits]. What the buffer has no room for goes
-    // out first: spaces before everything, zeros after the sign.
+    // [spaces][sign][zeros][digits]. What the buffer has no room for is
+    // held back for the caller to write first: spaces before everything,
+    // zeros after the sign.
     const int sign_len = sign ? 1 : 0;
     int pad = width - (int)(end - first) - sign_len;
     const int room = (int)(first - c.field) - sign_len;
+    char lead = 0;
+    int outside = 0;
     if (pad > room) {
         if (zero && sign) {
-            put_padding(c, sign, 1);
+            lead = sign;
             sign = 0;
         }
-        put_padding(c, zero ? '0' : ' ', pad - room);
+        outside = pad - room;
         pad = room;
     }
     if (zero) {
@@ -176,14 +166,13 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Co
         *--first = sign;
     for (; pad > 0; --pad)
         *--first = ' ';
-    return first;
+    return outside ? hold(c, first, lead, zero ? '0' : ' ', outside) : first;
 }
 
 }  // namespace
 
-IWRAM_CODE const char *format_field(const char *spec, const char **next, void *context)
+IWRAM_CODE const char *format_field(const char *spec, const char **next, FormatContext &c)
 {
-    Conversions &c = *(Conversions *)context;
     // A plain "%s" (the editor's field markers, the cartridge title) is its
     // argument as it stands: answered here, without the full conversion's
     // register saves.
@@ -209,14 +198,4 @@ IWRAM_CODE const char *format_field(const char *spec, const char **next, void *c
         }
     }
     return format_conversion(spec, next, c);
-}
-
-IWRAM_CODE int iprintf(const char *format, ...)
-{
-    Conversions c;
-    va_start(c.args, format);
-    c.padding_written = 0;
-    const int written = console_print(format, &c);
-    va_end(c.args);
-    return written + c.padding_written;
 }

@@ -1,8 +1,11 @@
 // The project's iprintf: the conversions the program uses, with their flags
-// and widths, checked on the screen it writes to.
+// and widths, checked on the screen it writes to; and the formatter alone,
+// for what the screen cannot show.
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 
+#include "format.h"
 #include "harness.h"
 
 namespace kt {
@@ -145,6 +148,69 @@ TEST_F(FormatTest, EachCallIsOnTheScreenAtOnce)
     EXPECT_EQ(host::screen()[0].substr(0, 3), "ab ");
     iprintf("%d", 5);
     EXPECT_EQ(host::screen()[0].substr(0, 4), "ab5 ");
+}
+
+// ---- the formatter alone ----
+
+// One conversion as the formatter makes it, and the argument after it.
+struct Made {
+    std::string text;  // the padding it held back, then the field
+    int spec_len;      // bytes of the format it took, from the '%'
+    int after;         // the argument that followed the conversion's own
+};
+
+Made make_from(const char *conversion, ...)
+{
+    FormatContext context;
+    va_start(context.args, conversion);
+    const char *next;
+    const char *field = format_field(conversion + 1, &next, context);
+    Made made;
+    if (!field) {
+        if (context.lead)
+            made.text += context.lead;
+        made.text.append((size_t)context.pad_count, context.pad);
+        field = context.held;
+    }
+    made.text += field;
+    made.spec_len = (int)(next - conversion);
+    made.after = va_arg(context.args, int);
+    va_end(context.args);
+    return made;
+}
+
+const int AFTER = 0x5A5A;
+
+// Each conversion takes its own argument and no other, and ends where its
+// letter does: a print of several fields reads the wrong values otherwise.
+// A %c of NUL makes a byte that is drawn, not one that ends the field.
+TEST(FormatField, TakesItsOwnArgumentAndEndsAtItsLetter)
+{
+    struct Case {
+        const char *what;
+        Made made;
+        const char *text;
+        int spec_len;
+    };
+    const Case cases[] = {
+        {"%02d of 7, the short way", make_from("%02d", 7, AFTER), "07", 4},
+        {"%02d of 100, past the short way", make_from("%02d", 100, AFTER), "100", 4},
+        {"%02u of 4000000000", make_from("%02u", 4000000000u, AFTER), "4000000000", 4},
+        {"% 2d of -3", make_from("% 2d", -3, AFTER), "-3", 4},
+        {"%x", make_from("%x", 0xbeefu, AFTER), "beef", 2},
+        {"%s", make_from("%s", "AB", AFTER), "AB", 2},
+        {"%c of NUL", make_from("%c", 0, AFTER), "\x7f", 2},
+        {"%% takes no argument", make_from("%%", AFTER), "%", 2},
+        {"an unknown conversion takes none", make_from("%5q", AFTER), "%5q", 3},
+        {"a '%' that ends the format stops at its NUL", make_from("%", AFTER), "%", 1},
+        {"a field wider than the buffer", make_from("%028d", -42, AFTER), "-000000000000000000000000042", 5},
+        {"a string wider than the buffer", make_from("%26s", "ab", AFTER), "                        ab", 4},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.made.text, c.text) << c.what;
+        EXPECT_EQ(c.made.spec_len, c.spec_len) << c.what;
+        EXPECT_EQ(c.made.after, AFTER) << c.what;
+    }
 }
 
 }  // namespace
