@@ -40,11 +40,18 @@ if(KESTRIN_LOGO_USED)
         message(FATAL_ERROR "${logo_error}\nKESTRIN_LOGO must name the 156-byte logo, or a cartridge "
             "image that holds it at offset 0x04.")
     endif()
-    message(STATUS "Kestrin: header logo from ${KESTRIN_LOGO_USED}")
-else()
-    message(NOTICE "Kestrin: no logo file (set KESTRIN_LOGO to a 156-byte logo file or to a cartridge "
-        "image); the image's logo area stays zero. Emulators and most flash-cart loaders start such an "
-        "image; a console's BIOS refuses it over a link cable.")
+endif()
+# Said at the first configure of a tree and when the logo changes, not at
+# each of the reconfigures that `make run` and `make test` start.
+if(NOT DEFINED KESTRIN_LOGO_SAID OR NOT KESTRIN_LOGO_SAID STREQUAL "${KESTRIN_LOGO_USED}")
+    if(KESTRIN_LOGO_USED)
+        message(STATUS "Kestrin: header logo from ${KESTRIN_LOGO_USED}")
+    else()
+        message(NOTICE "Kestrin: no logo file (set KESTRIN_LOGO to a 156-byte logo file or to a cartridge "
+            "image); the image's logo area stays zero. Emulators and most flash-cart loaders start such an "
+            "image; a console's BIOS refuses it over a link cable.")
+    endif()
+    set(KESTRIN_LOGO_SAID "${KESTRIN_LOGO_USED}" CACHE INTERNAL "the logo the last configure spoke of")
 endif()
 
 # ---- Image ----

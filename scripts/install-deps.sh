@@ -22,6 +22,22 @@ else
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
+
+# apt-get, with its errors kept back: a package lock held by another
+# installation (apt, dpkg, an unattended upgrade) is said plainly, anything
+# else as apt-get says it.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+apt() {
+    status=0
+    $SUDO apt-get "$@" 2>"$errors" || status=$?
+    if [ "$status" -ne 0 ] && grep -qE 'Could not get lock|Unable to (acquire|lock)' "$errors"; then
+        echo "error: another installation is running (it holds the package lock); wait for it to finish and run the command again" >&2
+        exit 1
+    fi
+    cat "$errors" >&2
+    [ "$status" -eq 0 ] || exit 1
+}
+apt update -q
 # shellcheck disable=SC2086
-$SUDO apt-get install -y -q --no-install-recommends $missing
+apt install -y -q --no-install-recommends $missing

@@ -180,6 +180,16 @@ int main(int argc, char **argv)
         return EXIT_SUCCESS;
     }
 
+    // A state file that is not the player's is refused before anything
+    // else, and never opened when it is a FIFO or a device.
+    const bool state_given = !options.state_path.empty();
+    if (!state_given)
+        options.state_path = play::default_state_path();
+    if (!play::check_state_path(options.state_path, &error)) {
+        say((state_given ? "--state " : "") + error);
+        return EXIT_USAGE;
+    }
+
     // Everything that can refuse the run comes before the state file is
     // touched: a run that does not start leaves it as it was.
     std::unique_ptr<play::SdlWindow> window;
@@ -207,16 +217,17 @@ int main(int argc, char **argv)
         say(error);
         return EXIT_FAILURE;
     }
-    if (options.state_path.empty())
-        options.state_path = play::default_state_path();
     // A trial never writes the kept file, so it needs no lock on it.
     play::StateLock lock;
-    if (!options.no_cart && !options.trial && !lock.take(options.state_path, &error)) {
-        say(error);
-        return EXIT_FAILURE;
+    if (!options.no_cart && !options.trial) {
+        play::make_default_folder(options.state_path);
+        if (!lock.take(options.state_path, &error)) {
+            say(error);
+            return EXIT_FAILURE;
+        }
     }
 
-    VirtualCart cart(options, play::wall_ms());
+    VirtualCart cart(options, play::wall_ms(), &lock);
     if (!cart.message().empty() && !window)
         say(cart.message());  // the window says its line itself
 

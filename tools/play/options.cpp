@@ -145,19 +145,22 @@ std::string usage_text()
            "\n"
            "What is kept: the cartridge in the state file, and what Kestrin writes\n"
            "to its clock, saved at once. A run with none of --title, --datetime,\n"
-           "--dead-battery, --12-hour, --chip and --no-cart plays that cartridge.\n"
-           "With any of them and no --state the run is a trial: the kept cartridge\n"
-           "with the options over it, never saved, so the kept file stays as it was.\n"
-           "With --state FILE they start or change the cartridge in FILE: the title,\n"
-           "the clock and its status are kept there; the chip and an empty slot are\n"
-           "not (give them again each run). When FILE is a symbolic link, the file\n"
-           "it names is replaced and the link stays. The file is locked for the run\n"
-           "(FILE.lock, beside the file a link names): a second player on it\n"
-           "refuses to start.\n"
+           "--dead-battery, --12-hour, --chip (but project) and --no-cart plays\n"
+           "that cartridge. With any of them and no --state the run is a trial: the\n"
+           "kept cartridge with the options over it, never saved, so the kept file\n"
+           "stays as it was. With --state FILE they start or change the cartridge in\n"
+           "FILE: the title, the clock and its status are kept there; the chip and\n"
+           "an empty slot are not (give them again each run).\n"
+           "\n"
+           "FILE must be a kestrin-play state file, an empty file, or a new name in\n"
+           "a folder that exists; anything else is refused and left as it is. When\n"
+           "FILE is a symbolic link, the file it names is replaced and the link\n"
+           "stays. The file itself is locked for the run, whatever name it is given:\n"
+           "a second player on it refuses to start.\n"
            "\n"
            "Exit status: 0; 1 when the clock could not be kept or the run could not\n"
-           "start; 2 for a wrong option; 3 when there is neither a window nor a\n"
-           "terminal to show the screen on.\n";
+           "start; 2 for a wrong option or a FILE that is not a state file; 3 when\n"
+           "there is neither a window nor a terminal to show the screen on.\n";
 }
 
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error)
@@ -264,17 +267,54 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
             return false;
         }
     }
+    // The default chip is no trial.
+    if (o.chip == ChipKind::Project)
+        o.cart_options.erase(std::remove(o.cart_options.begin(), o.cart_options.end(), "--chip"),
+                             o.cart_options.end());
+    // An empty slot has no title or clock: such options would set nothing.
+    if (o.no_cart) {
+        for (const std::string &name : o.cart_options) {
+            if (name != "--no-cart" && name != "--chip") {
+                *error = "--no-cart is an empty slot, with no title or clock for " + name + " to set";
+                return false;
+            }
+        }
+    }
     o.trial = !o.cart_options.empty() && o.state_path.empty();
+    // Nor has a cartridge without a clock, unless the options go to the
+    // clock kept in a state file.
+    if (o.chip == ChipKind::None && o.trial) {
+        for (const std::string &name : o.cart_options) {
+            if (name == "--datetime" || name == "--dead-battery" || name == "--12-hour") {
+                *error = "--chip none is a cartridge without a clock, with no clock for " + name +
+                         " to set (with --state FILE it sets the clock kept there)";
+                return false;
+            }
+        }
+    }
     *options = o;
     return true;
 }
 
 std::string trial_line(const Options &options)
 {
-    std::string given;
-    for (const std::string &name : options.cart_options)
+    // The chip and an empty slot are this run's alone: no file keeps them.
+    std::string given, keepable, never;
+    int never_count = 0;
+    for (const std::string &name : options.cart_options) {
         given += (given.empty() ? "" : " ") + name;
-    return "trial cartridge, not kept: " + given + "; --state FILE keeps it";
+        const bool never_kept = name == "--chip" || name == "--no-cart";
+        std::string &list = never_kept ? never : keepable;
+        list += (list.empty() ? "" : " ") + name;
+        never_count += never_kept ? 1 : 0;
+    }
+    const std::string line = "trial cartridge, not kept: " + given + "; ";
+    const int keepable_count = (int)options.cart_options.size() - never_count;
+    if (never_count == 0)
+        return line + "--state FILE keeps " + (keepable_count > 1 ? "them" : "it");
+    if (keepable_count == 0)
+        return line + "nothing keeps " + (never_count > 1 ? "them: give them" : "it: give it") + " again each run";
+    return line + "--state FILE keeps " + keepable + ", nothing keeps " + never;
 }
 
 }  // namespace play

@@ -16,6 +16,7 @@
 #include "emu_session.h"
 #include "options.h"
 #include "platform/key_bits.h"
+#include "virtual_cart.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ constexpr int EDIT_FIELD_HOUR = 4;  // RIGHT presses from the day to the hour
 const char TITLE[] = "POKEMON EMER";
 const char DATETIME[] = "2024-06-15 14:30:00";
 constexpr uint8_t STATUS_OK = 0x40;
-constexpr uint8_t STATUS_POWER_LOST = 0xC0;
 
 struct Shot {
     const char *file;
@@ -37,6 +37,9 @@ struct Shot {
     const char *must_show;  // text the screen must hold
     emu::Cartridge::Chip chip = emu::Cartridge::Chip::Project;
     const char *title = TITLE;
+    // The clock and status of the player's --dead-battery, in place of the
+    // date-time and status above: the picture shows what it shows.
+    bool dead_battery = false;
 };
 
 std::vector<uint16_t> repeat(std::vector<uint16_t> keys, uint16_t key, int times)
@@ -56,8 +59,8 @@ std::vector<Shot> shots()
     return {
         {"screen-start.png", "start screen", STATUS_OK, {}, "3. Press START"},
         {"screen-information.png", "information screen", STATUS_OK, TO_INFORMATION, "Current date is:"},
-        {"screen-power-warning.png", "power warning", STATUS_POWER_LOST, TO_INFORMATION,
-         "Power: 1  12/24: 1  IntAE: 0"},
+        {"screen-power-warning.png", "power warning", 0, TO_INFORMATION, "Power: 1  12/24: 0  IntAE: 0",
+         emu::Cartridge::Chip::Project, TITLE, true},
         {"screen-editor.png", "editor, hour selected", STATUS_OK, TO_EDITOR, "Edit Real-Time Clock"},
         {"screen-clock-updated.png", "\"Clock updated.\"", STATUS_OK, saved, "Clock updated."},
         // mGBA's clock ignores date-time writes: the read-back shows its own time.
@@ -99,6 +102,13 @@ int main(int argc, char **argv)
         cart.title = emu::make_title(shot.title);
         cart.datetime = emu::parse_datetime(DATETIME);
         cart.status = shot.status;
+        if (shot.dead_battery) {
+            play::Options dead;
+            dead.dead_battery = true;
+            const play::CartState s = play::with_options(dead, play::CartState{}, 0);
+            cart.status = s.status;
+            cart.datetime = chip_model::datetime_at(s.clock_seconds, s.clock_weekday);
+        }
         cart.chip = shot.chip;
         try {
             emu::Session session(image, cart, font);

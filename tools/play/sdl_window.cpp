@@ -98,9 +98,22 @@ bool SdlWindow::open(std::string *error)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        const char *named = std::getenv("DISPLAY");
-        *error = std::string("no display for a window (") + SDL_GetError() +
-                 (named && named[0] ? std::string(", DISPLAY=") + named : "") + ")";
+        // SDL's own words ("x11 not available") name no display: say which
+        // ones were tried, by the variables that named them.
+        std::vector<std::string> tried;
+        if (env_set("SDL_VIDEODRIVER"))
+            tried.push_back(std::string("SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER") + " (" +
+                            SDL_GetError() + ")");
+        else {
+            if (env_set("DISPLAY"))
+                tried.push_back(std::string("the X display ") + std::getenv("DISPLAY") + " (DISPLAY)");
+            if (env_set("WAYLAND_DISPLAY"))
+                tried.push_back(std::string("the Wayland display ") + std::getenv("WAYLAND_DISPLAY") +
+                                " (WAYLAND_DISPLAY)");
+        }
+        *error = "no display for a window: " +
+                 (tried.size() > 1 ? "neither " + tried[0] + " nor " + tried[1] + " can be opened"
+                                   : tried[0] + " cannot be opened");
         return false;
     }
     sdl_started_ = true;

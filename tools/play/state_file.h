@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include <sys/types.h>
+
 namespace play {
 
 constexpr uint8_t STATUS_FRESH = 0x40;  // 24-hour mode, power flag clear
@@ -55,39 +57,76 @@ std::string default_state_path();
 
 // The file a path names once symbolic links in its last part are followed
 // (a link to a file not there yet gives that file's path); the path as it
-// is when it is no link, or the links go round in a loop. Saves, bad
-// copies and the lock all go by this path, so a link stays a link and a
-// player on it and one on its target share one lock.
+// is when it is no link, or the links go round in a loop. Saves and bad
+// copies go by this path, so a link stays a link.
 std::string resolve_links(const std::string &path);
+
+// The player writes, renames and moves aside only files of its own: a file
+// that begins with the state header (its first line, then "format N"), an
+// empty file (a new state), and whatever regular file stands at the default
+// place. True when `path` (links followed) is such a file, or no file yet in
+// a folder that exists (the default folder may be missing: the player makes
+// it). Otherwise false, with one line that names the path and says what is
+// there; nothing is changed, and a FIFO or a device is not even opened.
+bool check_state_path(const std::string &path, std::string *refusal);
+// Makes the default state file's folder (0700) when `path` is the default
+// place and the folder is missing: the only folder the player ever makes.
+void make_default_folder(const std::string &path);
 
 // The state in a file, read without changing anything (a bad file stays
 // where it is); false when it is missing, unreadable or bad.
 bool peek_state(const std::string &path, CartState *state);
 
 struct LoadResult {
-    enum class Outcome { Loaded, Missing, Bad, Unreadable } outcome = Outcome::Missing;
+    // Foreign: not a state file of the player's (check_state_path refuses
+    // it), so it is neither used nor replaced.
+    enum class Outcome { Loaded, Missing, Bad, Unreadable, Foreign } outcome = Outcome::Missing;
     CartState state;      // the loaded one, else a fresh cartridge
     // One line for the user, empty when loaded or missing; when unreadable,
     // what is wrong with the file only (the caller says what it does instead).
     std::string message;
     std::string kept_as;  // where a bad file was moved
 };
-// Loads the state file. A missing file gives a fresh cartridge; a bad one
-// (corrupt or truncated) is moved aside to <path>.bad (or .bad.2, .bad.3 ...
-// when that exists: a bad file is never overwritten) and gives a fresh
-// cartridge. Never throws.
+// Loads the state file. A missing or empty file gives a fresh cartridge; a
+// bad one of the player's own (corrupt or truncated) gets a second name,
+// <path>.bad (or .bad.2, .bad.3 ... when that exists: a bad file is never
+// overwritten), and gives a fresh cartridge: the next save then replaces the
+// bad file under its first name, so the state file is never missing
+// meanwhile, even when that save fails. Never throws.
 LoadResult load_state(const std::string &path, int64_t now_ms);
 
-// Writes the state atomically: a temporary file beside it, synced, renamed
-// over the old one, then the directory synced. Creates the directory when
-// missing. On failure returns false with a one-line reason in *error.
-bool save_state(const std::string &path, const CartState &state, std::string *error);
+class StateLock;
 
-// An advisory lock on a state file for the length of a run, so that two
-// players never keep one cartridge. It is taken on <path>.lock (created, with
-// the holder's process id in it, and left in place), not on the state file,
-// which each save replaces by a rename. Released when the holder ends, however
-// it ends.
+// The calls a save makes, in their order; a test swaps them to record the
+// steps or to fail one.
+struct SaveCalls {
+    int (*open)(const char *path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void *data, size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+    int (*rename)(const char *from, const char *to);
+    int (*unlink)(const char *path);
+};
+extern const SaveCalls SYSTEM_SAVE_CALLS;
+
+// Writes the state atomically: a temporary file beside it, emptied when a
+// stale one is there, written and synced, renamed over the old one, then the
+// folder synced so that the rename itself is on disk. Makes no folder. With
+// a lock, the new file is locked before it takes the name. On failure
+// returns false with a one-line reason in *error.
+bool save_state(const std::string &path, const CartState &state, std::string *error,
+                StateLock *lock = nullptr, const SaveCalls &calls = SYSTEM_SAVE_CALLS);
+
+// A lock on the state file itself, not on its name, so that two players
+// never keep one cartridge whatever names they were given (a symbolic link,
+// a hard link, a relative path). Each save gives the name a new file (the
+// rename), so the lock follows: the file found at start stays locked for the
+// whole run (another hard link still names it), and each new file is locked
+// before it takes the name (so the name never names an unlocked file). A
+// second player that opened a file just replaced sees the name moved on, and
+// looks again. The locks are flock()s: the kernel keeps them with the open
+// files, so the holder's end releases them however it ends, and its process
+// id is in the kernel's list of locks, for the refusal.
 class StateLock {
 public:
     StateLock() = default;
@@ -95,15 +134,24 @@ public:
     StateLock &operator=(const StateLock &) = delete;
     ~StateLock();
 
-    // False, with one line for the user, when another process holds the
-    // lock. Where no lock file can be made (the directory cannot be created
-    // or written) this returns true unlocked: the state cannot be saved
-    // there either, and saving says so.
+    // False, with one line for the user, when another player holds the
+    // file. A missing file is made empty (a new state) to hold the lock.
+    // Where no file can be opened (the folder is missing or cannot be
+    // written) this returns true unlocked: the state cannot be saved there
+    // either, and saving says so.
     bool take(const std::string &state_path, std::string *refusal);
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return first_fd_ >= 0; }
+
+    // The save's part: lock the new file (its descriptor) before the rename,
+    // then keep it when the rename went through, or let it go.
+    void lock_next(int fd);
+    void next_renamed();
+    void next_dropped();
 
 private:
-    int fd_ = -1;
+    int first_fd_ = -1;    // the file found at start, held to the end
+    int current_fd_ = -1;  // the file the name names now
+    int next_fd_ = -1;     // a save's new file, before its rename
 };
 
 }  // namespace play

@@ -34,7 +34,36 @@ bool same_cart(const CartState &a, const CartState &b)
     return advanced(a, later) == advanced(b, later);
 }
 
-VirtualCart::VirtualCart(const Options &options, int64_t now_ms) : options_(options)
+CartState with_options(const Options &options, CartState state, int64_t now_ms)
+{
+    if (options.title)
+        state.title = *options.title;
+    if (options.datetime) {
+        state.clock_seconds = options.datetime->seconds;
+        state.clock_weekday = options.datetime->weekday;
+        state.clock_at_ms = now_ms;
+    }
+    if (options.dead_battery) {
+        // The chip model's power-on after a battery change, unless a date
+        // and time were given too.
+        state.status = chip_model::STATUS_BATTERY_CHANGED;
+        if (!options.datetime) {
+            state.clock_seconds = 0;
+            state.clock_weekday = 0;
+            state.clock_at_ms = now_ms;
+        }
+    }
+    if (options.twelve_hour) {
+        state.status &= (uint8_t)~chip_model::STATUS_24H;
+        // A working clock, unless the battery was just changed: that chip
+        // is in 12-hour mode already, with its power flag.
+        if (!options.dead_battery)
+            state.status &= (uint8_t)~chip_model::STATUS_POWER;
+    }
+    return state;
+}
+
+VirtualCart::VirtualCart(const Options &options, int64_t now_ms, StateLock *lock) : options_(options), lock_(lock)
 {
     path_ = resolve_links(options.state_path.empty() ? default_state_path() : options.state_path);
     if (options.no_cart) {
@@ -54,32 +83,16 @@ VirtualCart::VirtualCart(const Options &options, int64_t now_ms) : options_(opti
         const LoadResult loaded = load_state(path_, now_ms);
         state_ = loaded.state;
         message_ = loaded.message;
-        may_save_ = loaded.outcome != LoadResult::Outcome::Unreadable;
+        kept_bad_as_ = loaded.kept_as;
+        may_save_ = loaded.outcome != LoadResult::Outcome::Unreadable &&
+                    loaded.outcome != LoadResult::Outcome::Foreign;
         if (!may_save_) {
             not_kept_ = loaded.message;
             message_ = loaded.message + "; using a fresh clock that is not kept";
         }
     }
     load_message_ = message_;
-    if (options.title)
-        state_.title = *options.title;
-    if (options.datetime) {
-        state_.clock_seconds = options.datetime->seconds;
-        state_.clock_weekday = options.datetime->weekday;
-        state_.clock_at_ms = now_ms;
-    }
-    if (options.dead_battery) {
-        // The chip model's power-on after a battery change, unless a date
-        // and time were given too.
-        state_.status = chip_model::STATUS_BATTERY_CHANGED;
-        if (!options.datetime) {
-            state_.clock_seconds = 0;
-            state_.clock_weekday = 0;
-            state_.clock_at_ms = now_ms;
-        }
-    }
-    if (options.twelve_hour)
-        state_.status &= (uint8_t)~(chip_model::STATUS_24H | chip_model::STATUS_POWER);
+    state_ = with_options(options, state_, now_ms);
     if (may_save_)
         save(state_);
 }
@@ -149,9 +162,11 @@ bool VirtualCart::save(const CartState &state)
     // retried every frame; the next change or the exit tries again.
     state_ = state;
     std::string error;
-    if (!save_state(path_, state, &error)) {
-        not_kept_ = "cannot save the cartridge: " + error;
-        message_ = not_kept_ + "; the clock is not kept";
+    if (!save_state(path_, state, &error, lock_)) {
+        const std::string failed = "cannot save the cartridge: " + error;
+        // Where a bad file went stays said, whatever fails after.
+        not_kept_ = failed + (kept_bad_as_.empty() ? "" : "; the bad state file is kept as " + kept_bad_as_);
+        message_ = (load_message_.empty() ? "" : load_message_ + "; ") + failed + "; the clock is not kept";
         return false;
     }
     if (!not_kept_.empty()) {  // a save that failed before has now gone through

@@ -20,13 +20,19 @@ namespace play {
 CartState advanced(const CartState &state, int64_t to_ms);
 // Whether two states are the same cartridge with the same running clock.
 bool same_cart(const CartState &a, const CartState &b);
+// The cartridge options (--title, --datetime, --dead-battery, --12-hour)
+// over a state, as a real chip would show them together: --dead-battery
+// with --12-hour is the chip after a battery change, power flag and 12-hour
+// mode.
+CartState with_options(const Options &options, CartState state, int64_t now_ms);
 
 class VirtualCart {
 public:
     // Loads the state file (unless the slot is empty) and applies the
     // options over it, saving the result unless the run is a trial.
-    // message() then holds what the user should read.
-    VirtualCart(const Options &options, int64_t now_ms);
+    // message() then holds what the user should read. With the run's lock
+    // on the state file, each save moves the lock to the new file.
+    VirtualCart(const Options &options, int64_t now_ms, StateLock *lock = nullptr);
 
     emu::Cartridge cartridge() const;
     // Puts the session's project chip on the wall clock, at the kept count.
@@ -38,11 +44,13 @@ public:
 
     const std::string &path() const { return path_; }
     const CartState &state() const { return state_; }
-    // One line for the user: why the state could not be loaded or saved,
-    // or that the cartridge is a trial one.
+    // One line for the user: why the state could not be loaded or saved
+    // (where a bad file was kept included), or that the cartridge is a
+    // trial one.
     const std::string &message() const { return message_; }
     bool saving() const { return may_save_; }
-    // Empty while the clock is being kept; else why it is not (one line).
+    // Empty while the clock is being kept; else why it is not (one line,
+    // with where a bad state file was kept).
     const std::string &not_kept() const { return not_kept_; }
     uint64_t saves() const { return saves_; }
 
@@ -51,11 +59,13 @@ private:
     bool save(const CartState &state);
 
     Options options_;
+    StateLock *lock_ = nullptr;
     std::string path_;
     CartState state_;
     bool may_save_ = true;
     std::string message_;
     std::string load_message_;
+    std::string kept_bad_as_;
     std::string not_kept_;
     uint64_t saves_ = 0;
 };

@@ -97,7 +97,7 @@ TEST(Options, EveryOptionInBothSpellings)
     play::Options o;
     std::string error;
     ASSERT_TRUE(parse({"--title", "AB\\x00C", "--datetime=2024-06-15 14:30:00 1", "--dead-battery",
-                       "--12-hour", "--chip", "mgba", "--no-cart", "--state=/tmp/s", "--terminal", "--image", "i.gba",
+                       "--12-hour", "--chip", "mgba", "--state=/tmp/s", "--terminal", "--image", "i.gba",
                        "--font=f.bin"},
                       &o, &error))
         << error;
@@ -109,7 +109,6 @@ TEST(Options, EveryOptionInBothSpellings)
     EXPECT_TRUE(o.dead_battery);
     EXPECT_TRUE(o.twelve_hour);
     EXPECT_EQ(o.chip, play::ChipKind::Mgba);
-    EXPECT_TRUE(o.no_cart);
     EXPECT_EQ(o.state_path, "/tmp/s");
     EXPECT_EQ(o.display, play::Display::Terminal);
     EXPECT_EQ(o.image_path, "i.gba");
@@ -129,13 +128,46 @@ TEST(Options, Defaults)
     EXPECT_FALSE(o.font_path.empty());
 }
 
-TEST(Options, ChipNoneIsACartridgeWithoutAClock)
+TEST(Options, ChipNoneIsACartridgeWithoutAClockAndNoCartAnEmptySlot)
 {
     play::Options o;
     std::string error;
     ASSERT_TRUE(parse({"--chip=none"}, &o, &error)) << error;
     EXPECT_EQ(o.chip, play::ChipKind::None);
     EXPECT_FALSE(o.no_cart);
+    ASSERT_TRUE(parse({"--no-cart"}, &o, &error)) << error;
+    EXPECT_TRUE(o.no_cart);
+}
+
+// Options that would set nothing are refused, never silently dropped: an
+// empty slot has no title or clock, a cartridge without a clock no clock
+// (unless the options go to the clock kept in a state file).
+TEST(Options, OptionsThatWouldSetNothingAreRefused)
+{
+    const std::string no_slot = "--no-cart is an empty slot, with no title or clock for ";
+    const std::string no_clock = "--chip none is a cartridge without a clock, with no clock for ";
+    const std::string kept_there = " to set (with --state FILE it sets the clock kept there)";
+    struct Case {
+        std::vector<const char *> args;
+        std::string error;  // empty: accepted
+    } cases[] = {
+        {{"--no-cart", "--title", "A"}, no_slot + "--title to set"},
+        {{"--datetime", "2030-01-01 00:00:00", "--no-cart"}, no_slot + "--datetime to set"},
+        {{"--no-cart", "--dead-battery", "--state", "f"}, no_slot + "--dead-battery to set"},
+        {{"--12-hour", "--no-cart"}, no_slot + "--12-hour to set"},
+        {{"--no-cart", "--chip", "mgba"}, ""},
+        {{"--chip", "none", "--12-hour"}, no_clock + "--12-hour" + kept_there},
+        {{"--dead-battery", "--chip=none"}, no_clock + "--dead-battery" + kept_there},
+        {{"--chip", "none", "--datetime", "2030-01-01 00:00:00"}, no_clock + "--datetime" + kept_there},
+        {{"--chip", "none", "--title", "A"}, ""},
+        {{"--chip", "none", "--dead-battery", "--state", "f"}, ""},
+    };
+    for (const Case &c : cases) {
+        play::Options o;
+        std::string error;
+        EXPECT_EQ(parse(c.args, &o, &error), c.error.empty()) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST(Options, Refusals)
@@ -155,7 +187,8 @@ TEST(Options, Refusals)
 }
 
 // An option that sets the cartridge or its clock makes a trial unless
-// --state names the file; the trial's line lists them once each.
+// --state names the file (the default chip sets nothing); the trial's line
+// lists them once each, and says which a state file would keep.
 TEST(Options, CartridgeOptionsWithoutStateMakeATrial)
 {
     struct Case {
@@ -165,18 +198,24 @@ TEST(Options, CartridgeOptionsWithoutStateMakeATrial)
     } cases[] = {
         {{}, false, ""},
         {{"--terminal", "--image", "i.gba", "--font", "f.bin"}, false, ""},
-        {{"--dead-battery"}, true, "--dead-battery"},
-        {{"--title", "A", "--chip=mgba", "--title", "B"}, true, "--title --chip"},
-        {{"--datetime", "2030-01-01 00:00:00", "--12-hour", "--no-cart"}, true, "--datetime --12-hour --no-cart"},
-        {{"--12-hour", "--state", "f"}, false, "--12-hour"},
+        {{"--chip", "project"}, false, ""},  // the default chip
+        {{"--chip", "mgba", "--chip=project"}, false, ""},
+        {{"--dead-battery"}, true, "--dead-battery; --state FILE keeps it"},
+        {{"--dead-battery", "--12-hour"}, true, "--dead-battery --12-hour; --state FILE keeps them"},
+        {{"--chip", "none"}, true, "--chip; nothing keeps it: give it again each run"},
+        {{"--no-cart", "--chip=mgba"}, true, "--no-cart --chip; nothing keeps them: give them again each run"},
+        {{"--title", "A", "--chip=mgba", "--title", "B"}, true, "--title --chip; --state FILE keeps --title, nothing keeps --chip"},
+        {{"--datetime", "2030-01-01 00:00:00", "--chip", "project", "--12-hour"}, true,
+         "--datetime --12-hour; --state FILE keeps them"},
+        {{"--12-hour", "--state", "f"}, false, ""},
     };
     for (const Case &c : cases) {
         play::Options o;
         std::string error;
         ASSERT_TRUE(parse(c.args, &o, &error)) << error;
         EXPECT_EQ(o.trial, c.trial) << c.listed;
-        if (!c.listed.empty()) {
-            EXPECT_EQ(play::trial_line(o), "trial cartridge, not kept: " + c.listed + "; --state FILE keeps it");
+        if (c.trial) {
+            EXPECT_EQ(play::trial_line(o), "trial cartridge, not kept: " + c.listed);
         }
     }
 }

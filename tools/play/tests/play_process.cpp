@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,15 @@ void PlayProcess::start(const std::vector<std::string> &args, int columns, int l
         setenv("LC_ALL", "C", 1);
         for (const auto &e : env_)
             setenv(e.first.c_str(), e.second.c_str(), 1);
+        if (!dir_.empty() && chdir(dir_.c_str()) != 0)
+            _exit(126);
+        if (file_size_limit_ >= 0) {
+            // The write then fails with EFBIG, which the signal would turn into the end.
+            const struct rlimit limit = {(rlim_t)file_size_limit_, (rlim_t)file_size_limit_};
+            signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(126);
+        }
         std::vector<char *> argv;
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));

@@ -31,6 +31,11 @@ public:
     void start(const std::vector<std::string> &args, int columns = 80, int lines = 30);
     // An environment variable for the process, set before start().
     void set_env(const std::string &name, const std::string &value);
+    // The folder the process starts in (empty: the test's own), set before start().
+    void set_dir(const std::string &dir) { dir_ = dir; }
+    // A limit on the size of the files the process writes, set before
+    // start(): with 0 every write to a file fails, as on a full disk.
+    void limit_file_size(long bytes) { file_size_limit_ = bytes; }
     // Resizes the terminal, as a user dragging its window does.
     void resize(int columns, int lines);
     void send(const std::string &bytes);
@@ -64,6 +69,8 @@ private:
     std::string last_paint() const;
 
     std::vector<std::pair<std::string, std::string>> env_;
+    std::string dir_;
+    long file_size_limit_ = -1;  // -1: none
     int pid_ = -1;
     int master_ = -1;
     int slave_ = -1;

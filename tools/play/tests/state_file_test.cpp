@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,14 +98,50 @@ TEST_F(StateFileTest, SavedStateLoadsBackUnchanged)
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
 }
 
-TEST_F(StateFileTest, SaveReplacesTheOldFileAndCreatesMissingDirectories)
+TEST_F(StateFileTest, SaveReplacesTheOldFile)
 {
-    const std::string nested = dir_ + "/a/b/kestrin/cart.state";
     std::string error;
-    ASSERT_TRUE(play::save_state(nested, CartState{}, &error)) << error;
-    ASSERT_TRUE(play::save_state(nested, sample(), &error)) << error;
-    EXPECT_EQ(read_text(nested), play::format_state(sample()));
-    EXPECT_EQ(names_in(dir_ + "/a/b/kestrin"), std::vector<std::string>{"cart.state"});
+    ASSERT_TRUE(play::save_state(path_, CartState{}, &error)) << error;
+    ASSERT_TRUE(play::save_state(path_, sample(), &error)) << error;
+    EXPECT_EQ(read_text(path_), play::format_state(sample()));
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
+}
+
+// A save makes no folder: where there is none, or a file stands in its
+// place, it fails with a reason that names the file it could not write.
+TEST_F(StateFileTest, SaveMakesNoFolder)
+{
+    write_text(dir_ + "/file", "x");
+    for (const std::string &folder : {dir_ + "/a/b", dir_ + "/file"}) {
+        SCOPED_TRACE(folder);
+        std::string error;
+        EXPECT_FALSE(play::save_state(folder + "/cart.state", sample(), &error));
+        EXPECT_EQ(error.find("cannot write " + folder + "/cart.state.tmp."), 0u) << error;
+    }
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"file"});
+}
+
+// Only the default place's folder is ever made, 0700 as the base directory
+// rules ask of the folders they name.
+TEST_F(StateFileTest, OnlyTheDefaultFolderIsMade)
+{
+    const char *old_xdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved_xdg = old_xdg ? old_xdg : "";
+    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+    ASSERT_EQ(play::default_state_path(), dir_ + "/data/kestrin/cart.state");
+    play::make_default_folder(dir_ + "/other/cart.state");
+    EXPECT_FALSE(exists(dir_ + "/other"));
+    play::make_default_folder(play::default_state_path());
+    struct stat st;
+    ASSERT_EQ(::stat((dir_ + "/data/kestrin").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::string refusal;
+    EXPECT_TRUE(play::check_state_path(dir_ + "/data/kestrin/cart.state", &refusal)) << refusal;
+    if (old_xdg)
+        setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 // A link is followed to the file it names, relative to the link's own
@@ -137,14 +176,6 @@ TEST_F(StateFileTest, LinksResolveToTheFileTheyName)
     struct stat st;
     ASSERT_EQ(::lstat((dir_ + "/links/ahead").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-}
-
-TEST_F(StateFileTest, SaveFailsWithAReasonWhenTheDirectoryCannotBeMade)
-{
-    write_text(dir_ + "/file", "x");
-    std::string error;
-    EXPECT_FALSE(play::save_state(dir_ + "/file/cart.state", sample(), &error));
-    EXPECT_NE(error.find(dir_ + "/file"), std::string::npos) << error;
 }
 
 TEST_F(StateFileTest, TheFormatIsTheDocumentedText)
@@ -229,8 +260,8 @@ TEST_F(StateFileTest, CorruptFilesAreKeptAsBadAndGiveAFreshClock)
         std::string text;
         const char *reason;
     } cases[] = {
-        {"binary junk", std::string("\x00\x01\xfe\xff junk\n", 10), "unknown entry"},
-        {"empty", "", "truncated"},
+        {"binary junk after the header", good.substr(0, good.find("title")) + std::string("\x00\x01\xfe\xff junk\n", 10),
+         "unknown entry"},
         {"unknown entry", replace("status c2", "colour c2"), "unknown entry \"colour\""},
         {"status not hex", replace("status c2", "status cg"), "status"},
         {"status too wide", replace("status c2", "status 1c2"), "status"},
@@ -259,7 +290,8 @@ TEST_F(StateFileTest, CorruptFilesAreKeptAsBadAndGiveAFreshClock)
         EXPECT_NE(r.message.find(path_), std::string::npos) << r.message;
         EXPECT_NE(r.message.find(path_ + ".bad"), std::string::npos) << r.message;
         EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
-        EXPECT_FALSE(exists(path_));
+        // A second name: the first stays until a save replaces it.
+        EXPECT_EQ(read_text(path_), c.text);
         EXPECT_EQ(read_text(path_ + ".bad"), c.text);
         ASSERT_EQ(::unlink((path_ + ".bad").c_str()), 0);
     }
@@ -296,29 +328,291 @@ TEST_F(StateFileTest, TruncatedFileIsKeptAsBad)
     EXPECT_EQ(r.state, play::fresh_cart(NOW_MS));
 }
 
+// Each bad file in turn, with the save that follows each load, as in a run.
 TEST_F(StateFileTest, AnEarlierBadFileIsNeverOverwritten)
 {
-    write_text(path_, "first\n");
-    EXPECT_EQ(play::load_state(path_, NOW_MS).kept_as, path_ + ".bad");
-    write_text(path_, "second\n");
-    EXPECT_EQ(play::load_state(path_, NOW_MS).kept_as, path_ + ".bad.2");
-    write_text(path_, "third\n");
-    EXPECT_EQ(play::load_state(path_, NOW_MS).kept_as, path_ + ".bad.3");
-    EXPECT_EQ(read_text(path_ + ".bad"), "first\n");
-    EXPECT_EQ(read_text(path_ + ".bad.2"), "second\n");
-    EXPECT_EQ(read_text(path_ + ".bad.3"), "third\n");
+    const std::string header = "# Kestrin player: the virtual cartridge in the slot\nformat 1\n";
+    const std::vector<std::string> names = {path_ + ".bad", path_ + ".bad.2", path_ + ".bad.3"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        write_text(path_, header + "bad " + std::to_string(i) + "\n");
+        const LoadResult r = play::load_state(path_, NOW_MS);
+        EXPECT_EQ(r.kept_as, names[i]);
+        std::string error;
+        ASSERT_TRUE(play::save_state(path_, r.state, &error)) << error;
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(read_text(names[i]), header + "bad " + std::to_string(i) + "\n");
 }
 
-TEST_F(StateFileTest, UnreadableStateIsLeftAlone)
+// Only a file that begins with the state header (its first line, then
+// "format N") is the player's, or an empty one; anything else named as the
+// state file is refused, neither used nor moved aside nor replaced.
+TEST_F(StateFileTest, OnlyAFileThatBeginsWithTheHeaderIsThePlayers)
 {
-    // A directory where the file should be: it cannot be read as one.
+    const std::string first_line = "# Kestrin player: the virtual cartridge in the slot";
+    struct Case {
+        const char *name;
+        std::string text;
+        bool ours;
+        LoadResult::Outcome outcome;
+    } cases[] = {
+        {"a state file", play::format_state(sample()), true, LoadResult::Outcome::Loaded},
+        {"the header, then nonsense", first_line + "\nformat 1\nnonsense\n", true, LoadResult::Outcome::Bad},
+        {"the header with CR LF", first_line + "\r\nformat 7\r\n", true, LoadResult::Outcome::Bad},
+        {"an empty file", "", true, LoadResult::Outcome::Missing},
+        {"a text file", "remember the milk\n", false, LoadResult::Outcome::Foreign},
+        {"the first line only", first_line + "\n", false, LoadResult::Outcome::Foreign},
+        {"the first line cut", first_line.substr(0, 20), false, LoadResult::Outcome::Foreign},
+        {"no format number", first_line + "\nformat \n", false, LoadResult::Outcome::Foreign},
+        {"a format that is no number", first_line + "\nformat one\n", false, LoadResult::Outcome::Foreign},
+        {"the format first", "format 1\n" + first_line + "\n", false, LoadResult::Outcome::Foreign},
+        {"a game's save", std::string(8192, '\xff'), false, LoadResult::Outcome::Foreign},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(path_, c.text);
+        std::string refusal;
+        EXPECT_EQ(play::check_state_path(path_, &refusal), c.ours) << refusal;
+        const LoadResult r = play::load_state(path_, NOW_MS);
+        EXPECT_EQ(r.outcome, c.outcome);
+        if (!c.ours) {
+            EXPECT_EQ(refusal, path_ + " is not a kestrin-play state file (it does not begin with \"" + first_line +
+                                   "\"); it is left as it is");
+            EXPECT_NE(r.message.find(path_), std::string::npos) << r.message;
+            EXPECT_EQ(read_text(path_), c.text);
+            EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
+        }
+        for (const std::string &name : names_in(dir_)) {
+            if (name != "cart.state") {
+                ASSERT_EQ(::unlink((dir_ + "/" + name).c_str()), 0);
+            }
+        }
+    }
+}
+
+// At the default place any regular file is the player's own: a bad one is
+// kept aside and replaced, as everywhere else a file that begins with the
+// header is.
+TEST_F(StateFileTest, AnyFileAtTheDefaultPlaceIsThePlayers)
+{
+    const char *old_xdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved_xdg = old_xdg ? old_xdg : "";
+    setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    ASSERT_EQ(::mkdir((dir_ + "/kestrin").c_str(), 0700), 0);
+    const std::string kept = play::default_state_path();
+    write_text(kept, "remember the milk\n");
+    std::string refusal;
+    EXPECT_TRUE(play::check_state_path(kept, &refusal)) << refusal;
+    const LoadResult r = play::load_state(kept, NOW_MS);
+    EXPECT_EQ(r.outcome, LoadResult::Outcome::Bad);
+    EXPECT_EQ(read_text(kept + ".bad"), "remember the milk\n");
+    if (old_xdg)
+        setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(StateFileTest, AFolderInTheFilesPlaceIsLeftAlone)
+{
     ASSERT_EQ(::mkdir(path_.c_str(), 0700), 0);
+    std::string refusal;
+    EXPECT_FALSE(play::check_state_path(path_, &refusal));
+    EXPECT_EQ(refusal, path_ + " is a folder, not a state file; it is left as it is");
     const LoadResult r = play::load_state(path_, NOW_MS);
-    EXPECT_EQ(r.outcome, LoadResult::Outcome::Unreadable);
-    EXPECT_NE(r.message.find(path_), std::string::npos);
+    EXPECT_EQ(r.outcome, LoadResult::Outcome::Foreign);
     EXPECT_EQ(r.message.find('\n'), std::string::npos);
     EXPECT_EQ(r.state, play::fresh_cart(NOW_MS));
-    EXPECT_FALSE(exists(path_ + ".bad"));
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
+}
+
+TEST_F(StateFileTest, UnreadableStateIsSaidAndLeftAlone)
+{
+    // A file where the folder should be: the state cannot be read.
+    write_text(dir_ + "/file", "x");
+    const LoadResult r = play::load_state(dir_ + "/file/cart.state", NOW_MS);
+    EXPECT_EQ(r.outcome, LoadResult::Outcome::Unreadable);
+    EXPECT_EQ(r.message, "state file " + dir_ + "/file/cart.state cannot be read (Not a directory)");
+    EXPECT_EQ(r.state, play::fresh_cart(NOW_MS));
+    EXPECT_EQ(read_text(dir_ + "/file"), "x");
+}
+
+// ---- The steps of a save ----
+
+// The calls a save makes, in order, each with what it was made on.
+std::vector<std::string> calls_made;
+std::map<int, std::string> opened;  // descriptor -> what it is
+std::string state_for_calls;        // the state file's path
+// The call that fails, as "fsync temporary" and the like; empty: none.
+std::string failing_call;
+
+std::string what_is(const std::string &path)
+{
+    if (path == state_for_calls)
+        return "state file";
+    if (path.rfind(state_for_calls + ".tmp.", 0) == 0)
+        return "temporary";
+    return path == state_for_calls.substr(0, state_for_calls.rfind('/')) ? "folder" : path;
+}
+
+bool note(const std::string &call)
+{
+    calls_made.push_back(call);
+    if (call != failing_call)
+        return true;
+    errno = EIO;
+    return false;
+}
+
+const play::SaveCalls RECORDING_CALLS = {
+    [](const char *path, int flags, mode_t mode) {
+        if (!note("open " + what_is(path)))
+            return -1;
+        const int fd = ::open(path, flags, mode);
+        opened[fd] = what_is(path);
+        return fd;
+    },
+    [](int fd, const void *data, size_t size) {
+        return note("write " + opened[fd]) ? ::write(fd, data, size) : (ssize_t)-1;
+    },
+    [](int fd) { return note("fsync " + opened[fd]) ? ::fsync(fd) : -1; },
+    [](int fd) {
+        const bool ok = note("close " + opened[fd]);
+        ::close(fd);
+        return ok ? 0 : -1;
+    },
+    [](const char *from, const char *to) {
+        return note("rename " + what_is(from) + " over " + what_is(to)) ? ::rename(from, to) : -1;
+    },
+    [](const char *path) { return note("unlink " + what_is(path)) ? ::unlink(path) : -1; },
+};
+
+class SaveStepsTest : public StateFileTest {
+protected:
+    void SetUp() override
+    {
+        StateFileTest::SetUp();
+        calls_made.clear();
+        opened.clear();
+        failing_call.clear();
+        state_for_calls = path_;
+    }
+};
+
+// The text reaches the disk before it takes the name, and the name itself
+// after: a power cut at any point leaves the old file or the new one whole.
+TEST_F(SaveStepsTest, EachStepInItsOrder)
+{
+    std::string error;
+    ASSERT_TRUE(play::save_state(path_, sample(), &error, nullptr, RECORDING_CALLS)) << error;
+    EXPECT_EQ(calls_made, (std::vector<std::string>{
+                              "open temporary", "write temporary", "fsync temporary", "close temporary",
+                              "rename temporary over state file", "open folder", "fsync folder", "close folder"}));
+    EXPECT_EQ(read_text(path_), play::format_state(sample()));
+}
+
+// A step that fails before the rename leaves the old file as it was and no
+// temporary file behind, and says which file could not be written.
+TEST_F(SaveStepsTest, AFailedStepLeavesTheOldFileWhole)
+{
+    const CartState old = CartState{};
+    struct Case {
+        const char *call;
+        const char *said;
+    } cases[] = {
+        {"open temporary", "cannot write "},
+        {"write temporary", "cannot write "},
+        {"fsync temporary", "cannot write "},
+        {"close temporary", "cannot write "},
+        {"rename temporary over state file", "cannot rename "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        std::string error;
+        ASSERT_TRUE(play::save_state(path_, old, &error)) << error;
+        failing_call = c.call;
+        EXPECT_FALSE(play::save_state(path_, sample(), &error, nullptr, RECORDING_CALLS));
+        EXPECT_EQ(error.find(c.said + path_ + ".tmp." + std::to_string(::getpid())), 0u) << error;
+        EXPECT_NE(error.find("(Input/output error)"), std::string::npos) << error;
+        EXPECT_EQ(read_text(path_), play::format_state(old));
+        EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
+        failing_call.clear();
+    }
+}
+
+// A temporary file of the same name left by a run that died (with the same
+// process id) and longer than the new text leaves nothing of itself behind.
+TEST_F(SaveStepsTest, AStaleLongerTemporaryFileLeavesNoTail)
+{
+    const std::string stale = path_ + ".tmp." + std::to_string(::getpid());
+    write_text(stale, play::format_state(sample()) + std::string(1000, 'x') + "\n");
+    std::string error;
+    ASSERT_TRUE(play::save_state(path_, sample(), &error)) << error;
+    EXPECT_EQ(read_text(path_), play::format_state(sample()));
+    EXPECT_EQ(play::load_state(path_, NOW_MS).outcome, LoadResult::Outcome::Loaded);
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
+}
+
+// ---- The lock ----
+
+std::string in_use_by_this_process(const std::string &name)
+{
+    return "state file " + name + " is in use by another kestrin-play (process " + std::to_string(::getpid()) +
+           "); quit that one first, or give another --state";
+}
+
+// The lock is on the file, not on a name: after the holder's saves (each a
+// new file under the name) a second lock is refused on the name, on a hard
+// link made before them, on a symbolic link and on a relative path; and it
+// goes with the holder.
+TEST_F(StateFileTest, TheLockHoldsThroughEveryNameAndEverySave)
+{
+    write_text(path_, play::format_state(sample()));
+    const std::string hard = dir_ + "/hard.state", sym = dir_ + "/sym.state";
+    ASSERT_EQ(::link(path_.c_str(), hard.c_str()), 0);
+    ASSERT_EQ(::symlink("cart.state", sym.c_str()), 0);
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    {
+        play::StateLock holder;
+        std::string refusal;
+        ASSERT_TRUE(holder.take(path_, &refusal)) << refusal;
+        ASSERT_TRUE(holder.held());
+        for (int save = 0; save < 3; ++save) {
+            std::string error;
+            ASSERT_TRUE(play::save_state(path_, sample(), &error, &holder)) << error;
+        }
+        for (const std::string &name : {path_, hard, sym, std::string("cart.state"), std::string("./hard.state")}) {
+            SCOPED_TRACE(name);
+            play::StateLock second;
+            EXPECT_FALSE(second.take(name, &refusal));
+            EXPECT_FALSE(second.held());
+            EXPECT_EQ(refusal, in_use_by_this_process(name));
+        }
+    }
+    play::StateLock after;
+    std::string refusal;
+    EXPECT_TRUE(after.take("cart.state", &refusal)) << refusal;
+    EXPECT_TRUE(after.held());
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(read_text(path_), play::format_state(sample()));
+}
+
+// A missing file is made empty to hold the lock (an empty file is a new
+// state); where no file can be made, the lock is not held and the take
+// does not refuse: the save there fails and says so.
+TEST_F(StateFileTest, TheLockMakesAnEmptyFileOrNone)
+{
+    play::StateLock lock;
+    std::string refusal;
+    ASSERT_TRUE(lock.take(path_, &refusal)) << refusal;
+    EXPECT_TRUE(lock.held());
+    EXPECT_EQ(read_text(path_), "");
+    EXPECT_EQ(play::load_state(path_, NOW_MS).outcome, LoadResult::Outcome::Missing);
+    play::StateLock nowhere;
+    EXPECT_TRUE(nowhere.take(dir_ + "/no/such/cart.state", &refusal));
+    EXPECT_FALSE(nowhere.held());
+    EXPECT_FALSE(exists(dir_ + "/no"));
 }
 
 TEST(StatePath, FollowsTheBaseDirectoryRules)

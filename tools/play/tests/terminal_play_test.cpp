@@ -241,23 +241,31 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
     EXPECT_EQ(p.wait_exit(), 0);
 }
 
+// --dead-battery, alone or with --12-hour in either order: the chip after a
+// battery change, power flag and 12-hour mode, as the README's picture.
 TEST(StateRoundTrip, APowerFlagIsShownOnceAndClearedByTheRead)
 {
-    TempDir dir;
-    const std::string state = dir.path() + "/cart.state";
-    PlayProcess p;
-    p.start(play_args(state, {"--dead-battery"}));
-    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
-    EXPECT_EQ(read_state(state).status, 0x82);
-    p.send(ENTER);  // the chip's own flag, in 12-hour mode as after a battery change
-    ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 0  IntAE: 0")) << p.screen_dump();
-    EXPECT_EQ(p.screen()[INFO_POWER_WARNING], " Power flag raised!" + std::string(11, ' '));
-    EXPECT_EQ(read_state(state).status, 0x02);  // saved as soon as the read cleared it
-    p.send(ENTER);
-    ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
-    EXPECT_NE(play_test::joined(p.screen()).find("Power: 0"), std::string::npos);
-    p.send(ESC);
-    EXPECT_EQ(p.wait_exit(), 0);
+    const std::vector<std::vector<std::string>> option_sets = {
+        {"--dead-battery"}, {"--dead-battery", "--12-hour"}, {"--12-hour", "--dead-battery"}};
+    for (const auto &options : option_sets) {
+        SCOPED_TRACE(options.size() == 1 ? options[0] : options[0] + " " + options[1]);
+        TempDir dir;
+        const std::string state = dir.path() + "/cart.state";
+        PlayProcess p;
+        p.start(play_args(state, options));
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        EXPECT_EQ(read_state(state).status, 0x82);
+        p.send(ENTER);  // the chip's own flag, in 12-hour mode as after a battery change
+        ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 0  IntAE: 0")) << p.screen_dump();
+        EXPECT_EQ(p.screen()[INFO_POWER_WARNING], " Power flag raised!" + std::string(11, ' '));
+        EXPECT_EQ(p.screen()[screens::INFO_FLAGS_2], " IntME: 0  IntFE: 1" + std::string(11, ' '));
+        EXPECT_EQ(read_state(state).status, 0x02);  // saved as soon as the read cleared it
+        p.send(ENTER);
+        ASSERT_TRUE(p.wait_for(shows_clock)) << p.screen_dump();
+        EXPECT_NE(play_test::joined(p.screen()).find("Power: 0"), std::string::npos);
+        p.send(ESC);
+        EXPECT_EQ(p.wait_exit(), 0);
+    }
 }
 
 int64_t local_seconds_since_2000()
@@ -271,7 +279,7 @@ int64_t local_seconds_since_2000()
 TEST(StateFiles, AMissingFileStartsAFreshClockAtTheHostsTime)
 {
     TempDir dir;
-    const std::string state = dir.path() + "/sub/dir/cart.state";
+    const std::string state = dir.path() + "/cart.state";
     PlayProcess p;
     p.start(play_args(state));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
@@ -344,13 +352,43 @@ std::string last_line(const std::string &output)
     return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
+// A bad state file of the player's own on a disk where no save goes
+// through (here a file size limit of 0, as a full disk refuses writes): the
+// file is kept as .bad and stays in its place too, and where it was kept is
+// said at start, under the screen and at quit.
+TEST(StateFiles, ABadFileOnAFullDiskIsKeptAndWhereIsSaid)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/cart.state";
+    const std::string bad = "# Kestrin player: the virtual cartridge in the slot\nformat 1\nnonsense\n";
+    play_test::write_file(state, bad);
+    PlayProcess p;
+    p.limit_file_size(0);
+    p.start(play_args(state));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    const std::string kept = "kept it as " + state + ".bad and started a fresh clock";
+    const std::string line = p.status_line();
+    EXPECT_NE(line.find(kept), std::string::npos) << line;
+    EXPECT_NE(line.find("cannot save the cartridge: cannot write " + state + ".tmp."), std::string::npos) << line;
+    EXPECT_NE(line.find("(File too large); the clock is not kept"), std::string::npos) << line;
+    EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
+    p.send(ESC);
+    const int status = p.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string at_quit = last_line(p.output());
+    EXPECT_EQ(at_quit.find("kestrin-play: the clock was not kept: cannot save the cartridge: "), 0u) << at_quit;
+    EXPECT_NE(at_quit.find("; the bad state file is kept as " + state + ".bad"), std::string::npos) << at_quit;
+    EXPECT_EQ(play_test::read_file(state), bad);
+    EXPECT_EQ(play_test::read_file(state + ".bad"), bad);
+}
+
 // Wherever the clock cannot be kept, the player says so when it knows, runs
 // on, says so again at quit and ends with status 1.
 TEST(ClockNotKept, SaidAtOnceAndAtQuitWithAFailingStatus)
 {
     TempDir dir;
     play_test::write_file(dir.path() + "/file", "");
-    ASSERT_EQ(::mkdir((dir.path() + "/cart.state").c_str(), 0700), 0);
     struct Case {
         const char *name;
         std::string xdg_data_home;  // empty: not set
@@ -359,8 +397,6 @@ TEST(ClockNotKept, SaidAtOnceAndAtQuitWithAFailingStatus)
     } cases[] = {
         {"XDG_DATA_HOME names a file", dir.path() + "/file", "",
          "/file/kestrin/cart.state cannot be read (Not a directory)"},
-        {"a directory stands where the file should be", "", dir.path() + "/cart.state",
-         "/cart.state cannot be read (Is a directory)"},
         // Nothing can be created in /proc, whoever runs the test.
         {"the state cannot be written", "", "/proc/kestrin-cart.state", "cannot save the cartridge: cannot write"},
     };
@@ -403,6 +439,7 @@ TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
     TempDir dir;
     const std::string sub = dir.path() + "/sub";
     const std::string state = sub + "/cart.state";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
     PlayProcess p;
     p.start(play_args(state, {"--datetime", "2030-01-15 10:20:00"}));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
@@ -414,11 +451,11 @@ TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
     ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
     ASSERT_TRUE(p.wait_for([&](const Screen &) { return p.status_line().find("the clock is not kept") != std::string::npos; }))
         << p.status_line();
-    EXPECT_NE(p.status_line().find("cannot save the cartridge: cannot create " + sub), std::string::npos)
+    EXPECT_NE(p.status_line().find("cannot save the cartridge: cannot write " + state + ".tmp."), std::string::npos)
         << p.status_line();
 
     // Room again: the save at quit keeps the clock, and the run ends well.
-    ASSERT_EQ(std::system(("rm -f '" + sub + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("rm -f '" + sub + "' && mkdir '" + sub + "'").c_str()), 0);
     p.send(ESC);
     EXPECT_EQ(p.wait_exit(), 0);
     EXPECT_EQ(last_line(p.output()).find("the clock was not kept"), std::string::npos) << p.output();
@@ -535,15 +572,17 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
     struct Case {
         std::vector<std::string> options;
         std::string listed;  // as the line lists them
+        std::string keeps;   // what the line says of keeping them
         std::string kept_text;
         bool write_clock;  // Kestrin writes the clock (the project chip is on the bus)
     } cases[] = {
-        {{"--dead-battery"}, "--dead-battery", play::format_state(kept), true},
+        {{"--dead-battery"}, "--dead-battery", "--state FILE keeps it", play::format_state(kept), true},
         {{"--datetime", "2040-01-01 00:00:00", "--12-hour", "--datetime", "2040-01-02 00:00:00"},
-         "--datetime --12-hour", play::format_state(kept), true},
-        {{"--title", "TRIAL", "--chip", "mgba"}, "--title --chip", play::format_state(kept), false},
-        {{"--no-cart"}, "--no-cart", play::format_state(kept), false},
-        {{"--title", "TRIAL"}, "--title", "format 1\ntitle 00\n", true},  // a bad kept file
+         "--datetime --12-hour", "--state FILE keeps them", play::format_state(kept), true},
+        {{"--title", "TRIAL", "--chip", "mgba"}, "--title --chip", "--state FILE keeps --title, nothing keeps --chip",
+         play::format_state(kept), false},
+        {{"--no-cart"}, "--no-cart", "nothing keeps it: give it again each run", play::format_state(kept), false},
+        {{"--title", "TRIAL"}, "--title", "--state FILE keeps it", "format 1\ntitle 00\n", true},  // a bad kept file
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.listed);
@@ -551,7 +590,7 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
         const std::string state = dir.path() + "/kestrin/cart.state";
         ASSERT_EQ(::mkdir((dir.path() + "/kestrin").c_str(), 0700), 0);
         play_test::write_file(state, c.kept_text);
-        const std::string line = "trial cartridge, not kept: " + c.listed + "; --state FILE keeps it";
+        const std::string line = "trial cartridge, not kept: " + c.listed + "; " + c.keeps;
 
         PlayProcess p;
         p.set_env("XDG_DATA_HOME", dir.path());
@@ -622,36 +661,63 @@ TEST(StateLinks, ASaveThroughALinkKeepsTheLinkAndChangesItsTarget)
         const play::CartState saved = read_state(real);
         EXPECT_GE(saved.clock_seconds, play::seconds_since_2000(2031, 5, 6, 5, 5, 5));
         EXPECT_LE(saved.clock_seconds, play::seconds_since_2000(2031, 5, 6, 5, 6, 5));
-        EXPECT_FALSE(play_test::file_exists(link + ".lock"));  // the lock is the target's
+        // The lock is on the file itself: no lock file beside the link or its target.
+        EXPECT_FALSE(play_test::file_exists(link + ".lock"));
+        EXPECT_FALSE(play_test::file_exists(real + ".lock"));
     }
 }
 
-// The lock goes by the file a link names, so one cartridge is never kept
-// by two players, whichever name each was given.
-TEST(StateLinks, APlayerOnALinkAndOneOnItsTargetExcludeEachOther)
+// The lock is on the file, not on its name: one cartridge is never kept by
+// two players, whichever name each was given (a symbolic link, a hard link,
+// a relative path), and whichever of them came first. The first has saved
+// by then (at start), so its name names a new file, which it holds too.
+TEST(StateLinks, TwoPlayersOnTwoNamesOfOneFileExcludeEachOther)
 {
     TempDir dir;
-    const std::string real = dir.path() + "/real.state", link = dir.path() + "/link.state";
+    const std::string real = dir.path() + "/real.state";
     play_test::write_file(real, play::format_state(play::fresh_cart(play::wall_ms())));
-    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
-    for (const bool link_first : {true, false}) {
-        SCOPED_TRACE(link_first ? "the link first" : "the target first");
-        PlayProcess first;
-        first.start(play_args(link_first ? link : real));
-        ASSERT_TRUE(first.wait_for(start_screen)) << first.screen_dump();
-        const std::string before = play_test::read_file(real);
+    ASSERT_EQ(::symlink(real.c_str(), (dir.path() + "/symlink.state").c_str()), 0);
+    const std::string hardlink = dir.path() + "/hardlink.state";
+    struct Name {
+        const char *what;
+        std::string path;
+        std::string cwd;  // empty: the test's own
+    };
+    const Name names[] = {
+        {"the symbolic link", dir.path() + "/symlink.state", ""},
+        {"the hard link", hardlink, ""},
+        {"a relative path", "./real.state", dir.path()},
+    };
+    for (const Name &other : names) {
+        for (const bool other_first : {false, true}) {
+            SCOPED_TRACE(std::string(other.what) + (other_first ? " first" : " second"));
+            const Name target = {"the file", real, ""};
+            const Name &a = other_first ? other : target, &b = other_first ? target : other;
+            // A save gives the name a new file; the other name of the old
+            // one is made afresh for each case.
+            ::unlink(hardlink.c_str());
+            ASSERT_EQ(::link(real.c_str(), hardlink.c_str()), 0);
+            PlayProcess first;
+            first.set_dir(a.cwd);
+            first.start(play_args(a.path));
+            ASSERT_TRUE(first.wait_for(start_screen)) << first.screen_dump();
+            // What the first keeps, under the name it was given.
+            const std::string kept = a.cwd.empty() ? a.path : a.cwd + "/" + a.path;
+            const std::string before = play_test::read_file(kept);
 
-        PlayProcess second;
-        second.start(play_args(link_first ? real : link, {"--title", "SECOND"}));
-        const int status = second.wait_exit();
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_NE(second.output().find("is in use by another kestrin-play (process " + std::to_string(first.pid()) + ")"),
-                  std::string::npos)
-            << second.output();
-        EXPECT_EQ(play_test::read_file(real), before);
-        first.send(ESC);
-        EXPECT_EQ(first.wait_exit(), 0);
+            PlayProcess second;
+            second.set_dir(b.cwd);
+            second.start(play_args(b.path, {"--title", "SECOND"}));
+            const int status = second.wait_exit();
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_EQ(second.output(), "kestrin-play: state file " + b.path + " is in use by another kestrin-play (process " +
+                                           std::to_string(first.pid()) +
+                                           "); quit that one first, or give another --state\r\n");
+            EXPECT_EQ(play_test::read_file(kept), before);
+            first.send(ESC);
+            EXPECT_EQ(first.wait_exit(), 0);
+        }
     }
 }
 
@@ -666,7 +732,7 @@ TEST(TerminalPlay, AtTheSmallestSizeALongWarningIsShownInFullWrapped)
     ASSERT_EQ(std::system(("mkdir -p '" + sub + "'").c_str()), 0);
     const std::string state = sub + "/cart.state";
     ASSERT_EQ(state.size(), 49u);
-    play_test::write_file(state, "format 1\n");
+    play_test::write_file(state, "# Kestrin player: the virtual cartridge in the slot\nformat 1\n");
     const std::string warning = "state file " + state + " is bad (truncated (no \"end\" line)); kept it as " +
                                 state + ".bad and started a fresh clock";
 

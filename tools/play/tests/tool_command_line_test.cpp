@@ -6,7 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "play_process.h"
 
@@ -67,7 +76,8 @@ TEST(OneLineErrors, EveryRefusalIsOneLineWithAFailingStatus)
         std::string line;  // all of standard error but the newline
     } cases[] = {
         {play + " --window", 3, "kestrin-play: no display for a window (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
-        {"DISPLAY=:97 " + play + " --window", 3, "kestrin-play: no display for a window ("},
+        {"DISPLAY=:97 " + play + " --window", 3,
+         "kestrin-play: no display for a window: the X display :97 (DISPLAY) cannot be opened"},
         {play + " --terminal", 3, "kestrin-play: --terminal: standard input is not a terminal"},
         {offscreen_play + " --image " + d + "/notes.txt", 1,
          "kestrin-play: " + d + "/notes.txt is not a GBA image: no GBA header (the byte at 0xB2 is not 0x96)"},
@@ -102,6 +112,108 @@ TEST(OneLineErrors, EveryRefusalIsOneLineWithAFailingStatus)
         EXPECT_EQ(o.err.find(c.line), 0u) << o.err;
         EXPECT_FALSE(play_test::file_exists(d + "/cart.state"));
     }
+}
+
+// What a folder holds, and the folders in it: each name with its type, size
+// and content.
+std::string listing(const std::string &dir)
+{
+    std::vector<std::string> entries;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (const dirent *e = readdir(d)) {
+            const std::string name = e->d_name, path = dir + "/" + name;
+            struct stat st;
+            if (name == "." || name == ".." || ::lstat(path.c_str(), &st) != 0)
+                continue;
+            std::string entry = name + " mode " + std::to_string(st.st_mode) + " size " + std::to_string(st.st_size);
+            if (S_ISREG(st.st_mode))
+                entry += " " + play_test::read_file(path);
+            if (S_ISDIR(st.st_mode))
+                entry += " {\n" + listing(path) + "}";
+            entries.push_back(entry);
+        }
+        closedir(d);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string all;
+    for (const std::string &e : entries)
+        all += e + "\n";
+    return all;
+}
+
+// A --state that names anything but a state file of the player's, an empty
+// file or a new name in a folder that exists: one line that names it and
+// says what it is, status 2, and nothing changed. A FIFO does not hang the
+// player, nor is a device opened.
+TEST(BadStatePaths, EachIsRefusedInOneLineAndLeftAsItIs)
+{
+    TempDir dir;
+    const std::string d = dir.path() + "/s";
+    ASSERT_EQ(::mkdir(d.c_str(), 0700), 0);
+    play_test::write_file(d + "/notes.txt", "remember the milk\n");
+    std::string save(32768, '\xff');
+    save.replace(0, 4, "\x01\x00\x00\x00");
+    play_test::write_file(d + "/game.sav", save);
+    // Cut in its first line: the header is not all there, so it is not the player's.
+    play_test::write_file(d + "/cut.state", "# Kestrin player: the virt");
+    ASSERT_EQ(::mkfifo((d + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((d + "/folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("loop", (d + "/loop").c_str()), 0);
+    ASSERT_EQ(::symlink("notes.txt", (d + "/link").c_str()), 0);
+    ASSERT_EQ(::mkdir((d + "/xdg").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((d + "/xdg/kestrin").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((d + "/xdg/kestrin/cart.state").c_str(), 0600), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    const std::string sock_path = d + "/socket";
+    ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, sock_path.c_str());
+    ASSERT_EQ(::bind(sock, (const struct sockaddr *)&addr, sizeof addr), 0);
+    // /dev/zero's numbers, on a node of the test's own (making one needs root).
+    const bool device = ::mknod((d + "/zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
+    const std::string before = listing(d);
+
+    const std::string play = "timeout 10 " + std::string(KESTRIN_PLAY_BINARY) + " --terminal";
+    const std::string left = "; it is left as it is";
+    struct Case {
+        std::string args;
+        std::string line;  // all of standard error but the newline
+    } cases[] = {
+        {" --state " + d + "/notes.txt",
+         "--state " + d + "/notes.txt is not a kestrin-play state file (it does not begin with \"# Kestrin player: "
+                          "the virtual cartridge in the slot\")" + left},
+        {" --state " + d + "/game.sav",
+         "--state " + d + "/game.sav is not a kestrin-play state file (it does not begin with \"# Kestrin player: "
+                          "the virtual cartridge in the slot\")" + left},
+        {" --state " + d + "/cut.state",
+         "--state " + d + "/cut.state is not a kestrin-play state file (it does not begin with \"# Kestrin player: "
+                          "the virtual cartridge in the slot\")" + left},
+        {" --state " + d + "/link",
+         "--state " + d + "/link (a link to " + d + "/notes.txt) is not a kestrin-play state file (it does not "
+                          "begin with \"# Kestrin player: the virtual cartridge in the slot\")" + left},
+        {" --state " + d + "/fifo", "--state " + d + "/fifo is a FIFO (a named pipe), not a state file" + left},
+        {" --state " + d + "/socket", "--state " + d + "/socket is a socket, not a state file" + left},
+        {" --state " + d + "/folder", "--state " + d + "/folder is a folder, not a state file" + left},
+        {" --state " + d + "/loop", "--state " + d + "/loop is a symbolic link that goes round in a loop, not a state file" + left},
+        {" --state " + d + "/no/such/x.state",
+         "--state " + d + "/no/such/x.state: there is no folder " + d + "/no/such (the player makes only its own folder)"},
+        {" --state " + d + "/notes.txt/x.state", "--state " + d + "/notes.txt/x.state: " + d + "/notes.txt is not a folder"},
+        // The default place: whatever regular file stands there is the player's, but not a FIFO.
+        {" --dead-battery", d + "/xdg/kestrin/cart.state is a FIFO (a named pipe), not a state file" + left},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (device)
+        all.push_back({" --state " + d + "/zero", "--state " + d + "/zero is a character device, not a state file" + left});
+    for (const Case &c : all) {
+        SCOPED_TRACE(c.args);
+        const Outcome o = run("XDG_DATA_HOME=" + d + "/xdg " + play + c.args, dir);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, "kestrin-play: " + c.line + "\n");
+        EXPECT_EQ(listing(d), before);
+    }
+    ::close(sock);
 }
 
 // An image that passes the header check and then sends the CPU astray makes

@@ -134,6 +134,33 @@ TEST_F(VirtualCartTest, TwelveHourOptionKeepsTheClockAndClearsTheModeBit)
     EXPECT_EQ(saved().clock_seconds, kept.clock_seconds);
 }
 
+// The clock options together, in what a real chip would show: the power
+// flag comes only with --dead-battery, which with --12-hour is the chip after
+// a battery change as it is (it is in 12-hour mode already).
+TEST(WithOptions, TheClockOptionsCombineAsARealChipShowsThem)
+{
+    struct Case {
+        bool dead_battery, twelve_hour;
+        uint8_t kept_status, status;
+    } cases[] = {
+        {false, false, 0x40, 0x40},
+        {true, false, 0x40, 0x82},
+        {false, true, 0xC8, 0x08},
+        {true, true, 0x40, 0x82},
+        {true, true, 0x08, 0x82},
+    };
+    for (const Case &c : cases) {
+        play::Options options;
+        options.dead_battery = c.dead_battery;
+        options.twelve_hour = c.twelve_hour;
+        CartState kept = clock_at(5000, 1, 0);
+        kept.status = c.kept_status;
+        const CartState s = play::with_options(options, kept, 7000);
+        EXPECT_EQ(s.status, c.status) << c.dead_battery << c.twelve_hour << " from " << (int)c.kept_status;
+        EXPECT_EQ(s.clock_seconds, c.dead_battery ? 0 : 5000);
+    }
+}
+
 TEST_F(VirtualCartTest, AnEmptySlotLeavesTheKeptCartridgeAlone)
 {
     options_.no_cart = true;
