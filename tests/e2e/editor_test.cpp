@@ -2,6 +2,8 @@
 // the bus, and the round trip through the project's chip.
 #include "e2e_support.h"
 
+#include "bus_decoder.h"
+
 #include <set>
 
 namespace e2e {
@@ -122,13 +124,13 @@ TEST_P(Editor, StartWritesTheValuesOnTheScreen)
         EXPECT_EQ(text(clock_updated_screen()), text(saved));
     else
         EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(saved));
-    const std::vector<emu::BusAccess> seen = k.take_accesses();
+    const std::vector<bus::BusAccess> seen = k.take_accesses();
     const Accesses expected = save_accesses(on_screen);
     EXPECT_EQ(88 * 2 + 263 + 376, count(expected, true));
     EXPECT_EQ(8 * 2 + 56, count(expected, false));
     EXPECT_EQ(expected, tokens(seen));
 
-    const std::vector<emu::BusTransfer> wire = emu::decode_transfers(seen);
+    const std::vector<bus::BusTransfer> wire = bus::decode_transfers(seen);
     ASSERT_EQ(4u, wire.size());
     EXPECT_EQ(0x63, wire[0].command);
     EXPECT_EQ(0x64, wire[1].command);

@@ -47,10 +47,10 @@ TEST(Closing, EveryOperationEndsWithChipSelectLowTwice)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         EXPECT_EQ(step.shows, line(k.press(step.key), step.row));
-        const std::vector<emu::BusAccess> seen = k.take_accesses();
+        const std::vector<bus::BusAccess> seen = k.take_accesses();
         EXPECT_TRUE(same_accesses(tokens(seen), step.bus));
         const Accesses t = tokens(seen);
-        for (const emu::BusTransfer &transfer : emu::decode_transfers(seen)) {
+        for (const bus::BusTransfer &transfer : bus::decode_transfers(seen)) {
             ASSERT_GE(transfer.last_access, 1u);
             EXPECT_EQ("data=1", t[transfer.last_access - 1]) << "command " << (int)transfer.command;
             EXPECT_EQ("data=1", t[transfer.last_access]) << "command " << (int)transfer.command;
@@ -68,7 +68,7 @@ TEST(StatusWrite, TwelveHourClockGetsExactly0x40)
     k.press(KEY_SELECT);
     k.take_accesses();
     EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
-    const std::vector<emu::BusTransfer> wire = emu::decode_transfers(k.take_accesses());
+    const std::vector<bus::BusTransfer> wire = bus::decode_transfers(k.take_accesses());
     ASSERT_EQ(5u, wire.size());
     EXPECT_EQ(0x62, wire[1].command);
     EXPECT_EQ(std::vector<uint8_t>{0x40}, wire[1].data);
@@ -100,14 +100,14 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
         SCOPED_TRACE(c.what);
         Kestrin k(twelve_hour_cart(), c.loader);
         EXPECT_EQ(0, k.session().io_register(WAITCNT));
-        std::vector<emu::BusAccess> seen;
+        std::vector<bus::BusAccess> seen;
         for (const uint16_t key : {KEY_START, KEY_SELECT, KEY_UP, KEY_START}) {
             k.press(key);
-            const std::vector<emu::BusAccess> frame = k.take_accesses();
+            const std::vector<bus::BusAccess> frame = k.take_accesses();
             seen.insert(seen.end(), frame.begin(), frame.end());
         }
         EXPECT_EQ(" Clock updated.", line(k.screen(), RESULT));
-        const emu::ClockPhases phases = emu::clock_phases(seen);
+        const bus::ClockPhases phases = bus::clock_phases(seen);
         // Every bit cell of the 9 transfers (336 bits: 4 status reads and a
         // status write of 16, 3 date-time reads and a write of 64) has a
         // clock-low phase, and all but the last of each transfer a

@@ -40,7 +40,7 @@ std::string hex(const std::vector<uint8_t> &bytes)
     return s;
 }
 
-std::string describe(const emu::BusTransfer &t)
+std::string describe(const bus::BusTransfer &t)
 {
     return "command " + hex({t.command}) + (t.command_bits < 8 ? " (incomplete)" : "") + " [" +
            hex(t.data) + "]";
@@ -145,11 +145,11 @@ void FrontEndModel::check_step(const Record &before, const Record &after, const 
                             std::to_string(expected) + " (" + shown_by + ")");
 }
 
-bool FrontEndModel::take_reads(const std::vector<emu::BusTransfer> &transfers, size_t *next,
+bool FrontEndModel::take_reads(const std::vector<bus::BusTransfer> &transfers, size_t *next,
                                uint8_t *status, std::array<uint8_t, 7> *bcd, const char *what)
 {
-    const emu::BusTransfer *s = *next < transfers.size() ? &transfers[*next] : nullptr;
-    const emu::BusTransfer *d = *next + 1 < transfers.size() ? &transfers[*next + 1] : nullptr;
+    const bus::BusTransfer *s = *next < transfers.size() ? &transfers[*next] : nullptr;
+    const bus::BusTransfer *d = *next + 1 < transfers.size() ? &transfers[*next + 1] : nullptr;
     if (!s || !d || s->command != CMD_STATUS_READ || s->data.size() != 1 ||
         d->command != CMD_DATETIME_READ || d->data.size() != 7) {
         problems_.push_back(std::string(what) +
@@ -169,10 +169,10 @@ bool FrontEndModel::take_reads(const std::vector<emu::BusTransfer> &transfers, s
 // back what was sent (day and hour without their flags), in 24-hour mode,
 // its power flag clear; "No clock answers." when the read-back came from no
 // clock.
-void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t *next, const Screen &screen)
+void FrontEndModel::save(const std::vector<bus::BusTransfer> &transfers, size_t *next, const Screen &screen)
 {
     ++counts_.saves;
-    const emu::BusTransfer *first = *next < transfers.size() ? &transfers[*next] : nullptr;
+    const bus::BusTransfer *first = *next < transfers.size() ? &transfers[*next] : nullptr;
     if (!first || first->command != CMD_STATUS_READ || first->data.size() != 1) {
         problems_.push_back("a save should read the status first");
         return;
@@ -180,7 +180,7 @@ void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t 
     ++*next;
     const uint8_t status = first->data[0];
     if (!(status & STATUS_24H)) {
-        const emu::BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
+        const bus::BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
         const uint8_t wanted = STATUS_24H;
         if (!w || w->command != CMD_STATUS_WRITE || w->data != std::vector<uint8_t>{wanted} ||
             w->payload_bits != 8) {
@@ -191,7 +191,7 @@ void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t 
         ++*next;
         ++counts_.status_writes;
     }
-    const emu::BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
+    const bus::BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
     if (!w || w->command != CMD_DATETIME_WRITE || w->data.size() != 7) {
         problems_.push_back("START in the edit state should write the date-time record");
         return;
@@ -249,7 +249,7 @@ void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t 
         problems_.push_back("a save that the clock did not keep: " + problem + "\n" + printable(screen));
 }
 
-std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<emu::BusTransfer> &transfers,
+std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<bus::BusTransfer> &transfers,
                                               const Screen &screen)
 {
     problems_.clear();
@@ -360,7 +360,7 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<e
     shown_ = screen;
 
     for (; next < transfers.size(); ++next) {
-        const emu::BusTransfer &t = transfers[next];
+        const bus::BusTransfer &t = transfers[next];
         if (t.command == CMD_DATETIME_WRITE)
             problems_.push_back(std::string(select_acted ? "SELECT" : "a frame without a save") +
                                 " wrote to the clock (" + describe(t) + ")");

@@ -1,10 +1,18 @@
 #include "access_text.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace access_text {
 
 namespace {
+
+std::string hex(unsigned v)
+{
+    std::ostringstream s;
+    s << std::hex << v;
+    return s.str();
+}
 
 std::string bits_of(uint8_t byte, bool msb_first)
 {
@@ -17,6 +25,31 @@ std::string bits_of(uint8_t byte, bool msb_first)
 }
 
 }  // namespace
+
+std::string register_word(chip_model::GpioRegister reg)
+{
+    const std::string name = chip_model::gpio_register_name(reg);
+    std::string word;
+    for (char c : name.substr(name.find('_') + 1))
+        word += (char)std::tolower((unsigned char)c);
+    return word;
+}
+
+Accesses tokens(const std::vector<bus::BusAccess> &accesses)
+{
+    Accesses out;
+    for (const bus::BusAccess &a : accesses) {
+        const auto reg = chip_model::gpio_register_at(a.address);
+        std::string name = reg ? register_word(*reg) : "addr" + hex(a.address);
+        if (a.width != 16)
+            name += "/" + std::to_string(a.width);
+        if (a.write)
+            out.push_back(name + "=" + hex(a.value));
+        else
+            out.push_back(reg == chip_model::GpioRegister::Data && a.width == 16 ? "read" : "read " + name);
+    }
+    return out;
+}
 
 Accesses ops(const std::string &text)
 {

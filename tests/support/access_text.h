@@ -2,7 +2,8 @@
 // clock protocol says it must see. One token per access: "ctrl=1", "dir=7",
 // "data=5", "read" (what a read returned is not part of the sequence; a read
 // of another register is "read dir" or "read ctrl"). The clock operations
-// are built here once, for the host and the end-to-end tests.
+// are built here once, for the host and the end-to-end tests. A register's
+// word is its name in the hardware manual without GPIO_, in small letters.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "bus_access.h"
 #include "clock_chip_model.h"
 
 namespace access_text {
 
 using Accesses = std::vector<std::string>;
+
+// ---- what a bus saw, as text ----
+std::string register_word(chip_model::GpioRegister reg);  // "data", "dir", "ctrl"
+// One token per access, as above; an access elsewhere is "addrN=V" or
+// "read addrN" (N and V in hex), an access of another width carries it
+// ("data/8=5").
+Accesses tokens(const std::vector<bus::BusAccess> &accesses);
 
 Accesses ops(const std::string &text);          // "ctrl=1 data=1 data=5 dir=7"
 Accesses data_writes(const std::string &text);  // "4 4 4 5" -> data=4 data=4 ...

@@ -85,17 +85,7 @@ std::vector<std::vector<u8>> Cartridge::datetime_writes() const
 
 Accesses describe(const std::vector<host::GpioAccess> &log)
 {
-    Accesses out;
-    for (const host::GpioAccess &a : log) {
-        const char *reg = a.reg == host::Gpio::Data        ? "data"
-                          : a.reg == host::Gpio::Direction ? "dir"
-                                                           : "ctrl";
-        if (!a.write)
-            out.push_back(a.reg == host::Gpio::Data ? "read" : std::string("read ") + reg);
-        else
-            out.push_back(std::string(reg) + "=" + std::to_string(a.value));
-    }
-    return out;
+    return tokens(host::bus_accesses(log));
 }
 
 // ---- the program ----

@@ -23,6 +23,7 @@
 #include "clock_phases.h"
 #include "elf_symbols.h"
 #include "emu_session.h"
+#include "platform/bus_facts.h"
 #include "platform/key_bits.h"
 
 namespace {
@@ -31,12 +32,10 @@ namespace {
 // whatever the loader left: a 16-bit access takes 5 cycles (1 + 4 wait
 // states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
-constexpr uint32_t WAITCNT_ADDRESS = 0x04000204;
 constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
 // No frame's work may take more than a quarter of the vertical blank.
-constexpr uint64_t FRAME_WORK_LIMIT = emu::VBLANK_CYCLES / 4;  // 20,944
+constexpr uint64_t FRAME_WORK_LIMIT = VBLANK_CYCLES / 4;  // 20,944
 constexpr uint64_t BIOS_END = 0x4000;
-constexpr uint64_t MULTIBOOT_MAX = 256 * 1024;
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
 
 void usage()
@@ -99,7 +98,7 @@ struct Row {
     // work began at a blank's start.
     std::optional<uint64_t> wait_after_blank;
     bool began_at_blank = false;
-    std::vector<emu::BusAccess> accesses;
+    std::vector<bus::BusAccess> accesses;
     bool profiled = false;
     Profile profile;
 };
@@ -287,7 +286,7 @@ std::vector<Row> after_a_fast_loader(const std::string &image, const std::string
 
 // Typical gaps on the bus: between the clock-low writes of one bit cell, and
 // from a clock-high write to the read that samples it.
-void bus_gaps(const std::vector<emu::BusAccess> &a, uint64_t &write_gap, uint64_t &read_gap)
+void bus_gaps(const std::vector<bus::BusAccess> &a, uint64_t &write_gap, uint64_t &read_gap)
 {
     std::vector<uint64_t> writes, reads;
     for (size_t i = 1; i < a.size(); ++i) {
@@ -313,7 +312,7 @@ void print_rows(const char *heading, const std::vector<Row> &rows)
     std::printf("%-52s %9s %10s %9s\n", heading, "busy", "of vblank", "of frame");
     for (const Row &r : rows)
         std::printf("%-52s %9s %9.1f%% %8.1f%%%s\n", r.kind.c_str(), thousands(r.busy).c_str(),
-                    100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME,
+                    100.0 * r.busy / VBLANK_CYCLES, 100.0 * r.busy / CYCLES_PER_FRAME,
                     r.waited ? "" : "  (no wait within the frame)");
 }
 
@@ -332,7 +331,7 @@ const Row *worst_of(const std::vector<const Row *> &rows)
 bool ends_in_its_blank(const Row &r)
 {
     return r.waited && r.began_at_blank && r.wait_after_blank && *r.wait_after_blank == r.busy &&
-           r.busy < emu::VBLANK_CYCLES;
+           r.busy < VBLANK_CYCLES;
 }
 
 void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &hostile_rows)
@@ -390,11 +389,11 @@ void print_transfers(const std::vector<Row> &rows)
                 "least (accesses x 5)", "ratio");
     const Row *with_reads = nullptr;
     for (const Row &r : rows) {
-        const std::vector<emu::BusTransfer> transfers = emu::decode_transfers(r.accesses);
+        const std::vector<bus::BusTransfer> transfers = bus::decode_transfers(r.accesses);
         if (transfers.empty())
             continue;
         std::printf("%s\n", r.kind.c_str());
-        for (const emu::BusTransfer &t : transfers) {
+        for (const bus::BusTransfer &t : transfers) {
             size_t writes = 0, reads = 0;
             for (size_t i = t.first_access; i <= t.last_access; ++i)
                 (r.accesses[i].write ? writes : reads)++;
@@ -425,23 +424,23 @@ void print_transfers(const std::vector<Row> &rows)
 // frames, and the shortest time around a chip-select edge, measured on the bus.
 void print_phases(const char *heading, const std::vector<Row> &rows)
 {
-    std::optional<emu::ClockPhase> low, high, select, deselect;
-    auto keep = [](std::optional<emu::ClockPhase> &shortest, const std::optional<emu::ClockPhase> &p) {
+    std::optional<bus::ClockPhase> low, high, select, deselect;
+    auto keep = [](std::optional<bus::ClockPhase> &shortest, const std::optional<bus::ClockPhase> &p) {
         if (p && (!shortest || p->cycles < shortest->cycles))
             shortest = p;
     };
     for (const Row &r : rows) {
-        const emu::ClockPhases p = emu::clock_phases(r.accesses);
+        const bus::ClockPhases p = bus::clock_phases(r.accesses);
         keep(low, p.shortest_low);
         keep(high, p.shortest_high);
         keep(select, p.shortest_select);
         keep(deselect, p.shortest_deselect);
     }
-    auto shown = [](const std::optional<emu::ClockPhase> &p) {
+    auto shown = [](const std::optional<bus::ClockPhase> &p) {
         char text[48];
         if (p)
             std::snprintf(text, sizeof text, "%llu cycles (%.2f us)", (unsigned long long)p->cycles,
-                          1e6 * (double)p->cycles / emu::CYCLES_PER_SECOND);
+                          1e6 * (double)p->cycles / CYCLES_PER_SECOND);
         else
             std::snprintf(text, sizeof text, "none");
         return std::string(text);
@@ -515,14 +514,14 @@ int main(int argc, char **argv)
         std::ifstream img(image, std::ios::binary | std::ios::ate);
         const uint64_t size = (uint64_t)img.tellg();
         std::printf("image %s: %s bytes (%.1f KiB, %.1f%% of the 256 KiB multiboot limit)\n\n", image.c_str(),
-                    thousands(size).c_str(), size / 1024.0, 100.0 * size / MULTIBOOT_MAX);
+                    thousands(size).c_str(), size / 1024.0, 100.0 * size / MULTIBOOT_MAX_BYTES);
         print_rows("frame", rows);
         std::printf("\n");
         print_rows("frame of a hostile cartridge", hostile);
         std::printf("\n");
         print_rows("frame, 12-hour clock, WAITCNT 0x4317 at entry", fast_loader);
-        std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(emu::VBLANK_CYCLES).c_str(),
-                    thousands(emu::CYCLES_PER_FRAME).c_str());
+        std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(VBLANK_CYCLES).c_str(),
+                    thousands(CYCLES_PER_FRAME).c_str());
         print_goals(rows, hostile);
         print_transfers(rows);
         print_transfers({fast_loader.back()});
