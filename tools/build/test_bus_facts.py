@@ -20,11 +20,11 @@ class Constants(unittest.TestCase):
             C = 1 << 3,
             D = B - A | C,
         };
-        enum { E = 256 * 1024 };
+        enum { E = 4 * 1024 };
         #define NOT_AN_ENUM 7
         """
         self.assertEqual(bus_facts.constants(text),
-                         {"A": 16, "B": 33, "C": 8, "D": 17 | 8, "E": 262144})
+                         {"A": 16, "B": 33, "C": 8, "D": 17 | 8, "E": 4096})
 
     def test_refuses_what_it_cannot_evaluate(self):
         for text in ("enum { A = B + 1 };", "enum { A = 3 / 2 };", "enum { A = 1u };"):
