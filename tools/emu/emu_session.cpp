@@ -37,6 +37,7 @@ struct Session::Impl {
     std::unique_ptr<chip_model::ClockChipModel> chip;
     std::unique_ptr<chip_model::CartGpioPort> port;
     kemu_core *core = nullptr;
+    bool pulled = false;  // the cartridge is out of the slot
 
     std::vector<BusAccess> accesses;
     uint64_t frames = 0;
@@ -61,7 +62,7 @@ struct Session::Impl {
                         uint32_t *value)
     {
         Impl *s = of(context);
-        if (s->port && width == 16) {
+        if (s->port && !s->pulled && width == 16) {
             chip_model::GpioRegister reg = chip_model::GpioRegister::Data;
             bool known = true;
             switch (address & ~1u) {
@@ -273,6 +274,12 @@ std::optional<uint64_t> Session::last_wait_after_vblank_start() const
 bool Session::last_work_began_at_vblank() const
 {
     return impl_->waited_work_began_at_vblank;
+}
+
+void Session::pull_cartridge()
+{
+    impl_->pulled = true;
+    kemu_pull_cartridge(impl_->core);
 }
 
 chip_model::ClockChipModel *Session::project_chip()

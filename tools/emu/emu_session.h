@@ -121,6 +121,12 @@ public:
     // at the start of a vertical blank (start-up begins at the reset).
     bool last_work_began_at_vblank() const;
 
+    // The cartridge pulled out between two frames: from the next access on,
+    // every read of the cartridge's space (title and port) is open bus, as
+    // with an empty slot, and the port's writes reach no clock. The project's
+    // chip stays readable through project_chip(), out of the slot.
+    void pull_cartridge();
+
     chip_model::ClockChipModel *project_chip();  // null unless Chip::Project
     uint64_t frames() const;
     uint64_t cycles() const;  // cycles since the reset
