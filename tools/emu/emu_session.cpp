@@ -45,6 +45,7 @@ struct Session::Impl {
     bool waiting = false;
     bool waited_this_frame = false;
     uint64_t last_busy = 0;
+    uint64_t last_busy_start = 0;  // where the work last_busy counts began
     uint64_t wait_cycle = 0;  // when the program last called VBlankIntrWait
     std::optional<uint64_t> latest_vblank;  // exact start of the latest vertical blank
     bool work_began_at_vblank = false;      // start-up begins at the reset
@@ -89,6 +90,7 @@ struct Session::Impl {
         if (s->waiting)
             return;
         s->last_busy = cycle - s->work_start;
+        s->last_busy_start = s->work_start;
         s->wait_cycle = cycle;
         s->wait_after_vblank.reset();
         if (s->latest_vblank)
@@ -109,6 +111,13 @@ struct Session::Impl {
             s->work_began_at_vblank = true;
             s->waiting = false;
         }
+    }
+
+    // The frame ended before the work reached a wait: what it took so far.
+    void still_busy()
+    {
+        last_busy = kemu_cycles(core) - work_start;
+        last_busy_start = work_start;
     }
 
     int64_t emulated_ms() const
@@ -196,7 +205,7 @@ void Session::run_frame(uint16_t keys)
     kemu_run_frame(s.core);
     ++s.frames;
     if (!s.waited_this_frame)
-        s.last_busy = kemu_cycles(s.core) - s.work_start;
+        s.still_busy();
 }
 
 void Session::run_frame_traced(uint16_t keys, const Trace &trace)
@@ -222,7 +231,7 @@ void Session::run_frame_traced(uint16_t keys, const Trace &trace)
     }
     ++s.frames;
     if (!s.waited_this_frame)
-        s.last_busy = kemu_cycles(s.core) - s.work_start;
+        s.still_busy();
 }
 
 void Session::run_frames(int count, uint16_t keys)
@@ -259,6 +268,11 @@ void Session::clear_gpio_accesses()
 uint64_t Session::last_frame_busy_cycles() const
 {
     return impl_->last_busy;
+}
+
+uint64_t Session::last_frame_work_start() const
+{
+    return impl_->last_busy_start;
 }
 
 bool Session::last_frame_waited() const

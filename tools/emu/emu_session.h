@@ -112,6 +112,8 @@ public:
     // the program's next VBlankIntrWait. If the work has not reached a wait by
     // the end of the frame, the cycles it has taken so far.
     uint64_t last_frame_busy_cycles() const;
+    // The cycle (since the reset) at which that work began.
+    uint64_t last_frame_work_start() const;
     // Whether the program reached VBlankIntrWait during the last run_frame.
     bool last_frame_waited() const;
     // Cycles from the exact start of the latest vertical blank to the
