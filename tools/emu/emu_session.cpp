@@ -173,8 +173,13 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
 
     if (cart.present && cart.chip == Cartridge::Chip::Project) {
         // The chip keeps the emulated console's time, so runs repeat exactly.
+        // Its cycles are the core's, console cycles (each port access
+        // charged what a console's bus takes), the count the bus log is
+        // stamped with: a translated clock sees the settle the log shows.
         s.chip = std::make_unique<chip_model::ClockChipModel>();
         s.chip->set_time_source([impl = &s] { return impl->emulated_ms(); });
+        s.chip->set_cycle_source([core = s.core] { return kemu_cycles(core); });
+        s.chip->set_translated(cart.translated_settle);
         s.chip->set_datetime(datetime);
         s.chip->set_status(cart.status);
         s.port = std::make_unique<chip_model::CartGpioPort>(s.chip.get());

@@ -53,6 +53,11 @@ struct Cartridge {                    // the virtual game cartridge in the slot
     // date and time; from then on the chip answers what it was written.
     // (Otherwise the chip takes `datetime` as a write would, corrected.)
     bool datetime_as_read = false;
+    // The project's chip only: a flash cart's translated clock, which keeps
+    // a write only when chip select falls this many console cycles or more
+    // after its last bit (chip_model::TRANSLATED_SETTLE_CYCLES for an
+    // EZ-Flash Omega-like cart). 0: a real chip.
+    uint64_t translated_settle = 0;
     uint8_t status = 0x40;            // status register (0xC0: power flag set)
     // The ROM's halfword at 0x080000C4. With no clock (Chip::None) every
     // read of the port's data register gives it, whatever was written.

@@ -129,13 +129,23 @@ TEST(Options, Defaults)
     EXPECT_FALSE(o.font_path.empty());
 }
 
-TEST(Options, ChipNoneIsACartridgeWithoutAClock)
+// Each chip a cartridge in the slot: none of them empties the slot.
+TEST(Options, ChipKinds)
 {
-    play::Options o;
-    std::string error;
-    ASSERT_TRUE(parse({"--chip=none"}, &o, &error)) << error;
-    EXPECT_EQ(o.chip, play::ChipKind::None);
-    EXPECT_FALSE(o.no_cart);
+    const std::pair<const char *, play::ChipKind> cases[] = {
+        {"--chip=project", play::ChipKind::Project},
+        {"--chip=mgba", play::ChipKind::Mgba},
+        {"--chip=none", play::ChipKind::None},
+        {"--chip=translated", play::ChipKind::Translated},
+    };
+    for (const auto &[arg, kind] : cases) {
+        play::Options o;
+        std::string error;
+        ASSERT_TRUE(parse({arg}, &o, &error)) << error;
+        EXPECT_EQ(o.chip, kind) << arg;
+        EXPECT_FALSE(o.no_cart) << arg;
+        EXPECT_TRUE(o.trial) << arg;
+    }
 }
 
 TEST(Options, Refusals)
