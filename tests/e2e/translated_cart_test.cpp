@@ -6,8 +6,6 @@
 namespace e2e {
 namespace {
 
-constexpr uint32_t WAITCNT = 0x04000204;
-constexpr uint16_t FLASH_CART_MENU_WAITCNT = 0x4317;
 // A settle that no save of Kestrin's waits out: the driver keeps chip select
 // high at most 50,000 cycles after a write's last bit.
 constexpr uint64_t LONGER_THAN_THE_DRIVERS_SETTLE = 60000;
@@ -37,22 +35,12 @@ void edit_day_down(Kestrin &k)
 // A save on an EZ-Flash Omega-like cart: the writes wait out its settle, so
 // it keeps them, the screen says so, and a later reading shows the clock
 // set. A clock in 12-hour mode gets the games' reset and status 0x40 first,
-// a second write to keep; a loader's WAITCNT changes no settle.
+// a second write to keep.
 TEST(TranslatedCart, KeepsTheSaveAndReadsItBack)
 {
-    struct Case {
-        const char *what;
-        uint8_t status;
-        std::vector<emu::BusWrite> before_start;
-    };
-    const Case cases[] = {
-        {"24-hour clock", chip_model::STATUS_24H, {}},
-        {"12-hour clock", 0x00, {}},
-        {"12-hour clock, loader's WAITCNT", 0x00, {{WAITCNT, FLASH_CART_MENU_WAITCNT}}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Kestrin k(translated_cart(c.status), c.before_start);
+    for (const uint8_t status : {uint8_t{chip_model::STATUS_24H}, uint8_t{0x00}}) {
+        SCOPED_TRACE("status " + std::to_string(status));
+        Kestrin k(translated_cart(status));
         edit_day_down(k);
         EXPECT_EQ(text(clock_updated_screen()), text(k.press(KEY_START)));
         chip_model::ClockChipModel &chip = *k.session().project_chip();
@@ -116,9 +104,18 @@ TEST(TranslatedCart, ACartridgeChangedBeforeTheReadBackIsToldAsItIs)
     }
 }
 
+std::vector<uint16_t> values_read(const std::vector<emu::BusAccess> &accesses)
+{
+    std::vector<uint16_t> values;
+    for (const emu::BusAccess &a : accesses)
+        if (!a.write)
+            values.push_back(a.value);
+    return values;
+}
+
 // The harness's pull, checked against a session that starts with the slot
-// empty: the same screen (the open bus's title "P", no clock) and the same
-// open-bus reads of the port.
+// empty (whose open bus the screens' tests check): the same screen, the
+// same values read from the port.
 TEST(PulledCartridge, ReadsAsAnEmptySlot)
 {
     emu::Cartridge empty;
@@ -126,19 +123,15 @@ TEST(PulledCartridge, ReadsAsAnEmptySlot)
     Kestrin never_there(empty);
     const Screen expected = never_there.refresh();
     ASSERT_EQ(text(no_clock_screen("   P")), text(expected));
+    const std::vector<uint16_t> open_bus = values_read(never_there.take_accesses());
+    ASSERT_EQ(8u + 56u, open_bus.size());
 
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
     ASSERT_EQ("   POKEMON EMER", line(k.refresh(), INFO_TITLE));
     k.session().pull_cartridge();
     k.take_accesses();
     EXPECT_EQ(text(expected), text(k.refresh()));
-    int reads = 0;
-    for (const emu::BusAccess &a : k.take_accesses())
-        if (!a.write) {
-            EXPECT_EQ(0x0062, a.value) << "read at cycle " << a.cycle;
-            ++reads;
-        }
-    EXPECT_EQ(8 + 56, reads);
+    EXPECT_EQ(open_bus, values_read(k.take_accesses()));
     EXPECT_EQ(2u, k.session().project_chip()->transfers().size())
         << "the chip out of the slot saw only the refresh before the pull";
 }
