@@ -53,19 +53,29 @@ TEST(TranslatedCart, KeepsTheSaveAndReadsItBack)
     }
 }
 
-// A cart whose clock needs longer than the driver waits loses the writes:
-// the read-back shows the clock as it was, and the screen says so. This is
-// what every save on such a cart would say without the settle.
+// A cart whose clock needs longer than the driver waits loses the writes,
+// and the read-back shows the clock as the lost writes leave it: as it was,
+// or, for a clock in 12-hour mode, as the reset (which has no data to lose)
+// left it. This is what every save on such a cart would say without the
+// settle.
 TEST(TranslatedCart, ASettleLongerThanTheDriversLosesTheSave)
 {
-    for (const uint8_t status : {uint8_t{chip_model::STATUS_24H}, uint8_t{0x00}}) {
-        SCOPED_TRACE("status " + std::to_string(status));
-        Kestrin k(translated_cart(status, LONGER_THAN_THE_DRIVERS_SETTLE));
+    struct Case {
+        uint8_t status;
+        int lost;  // the status write and the date-time write
+        const char *read_back, *date;
+    };
+    const Case cases[] = {
+        {chip_model::STATUS_24H, 1, "   31/12/2024  23:59:58", "   31/12/2024  wkday:  2"},
+        {0x00, 2, "   01/01/2000  00:00:00", "   01/01/2000  wkday:  0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("status " + std::to_string(c.status));
+        Kestrin k(translated_cart(c.status, LONGER_THAN_THE_DRIVERS_SETTLE));
         edit_day_down(k);
-        EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(k.press(KEY_START)));
-        chip_model::ClockChipModel &chip = *k.session().project_chip();
-        EXPECT_EQ(status == chip_model::STATUS_24H ? 1 : 2, chip.lost_writes());
-        EXPECT_EQ("   31/12/2024  wkday:  2", line(k.refresh(), INFO_DATE));
+        EXPECT_EQ(text(not_updated_screen(c.read_back)), text(k.press(KEY_START)));
+        EXPECT_EQ(c.lost, k.session().project_chip()->lost_writes());
+        EXPECT_EQ(c.date, line(k.refresh(), INFO_DATE));
     }
 }
 
