@@ -266,8 +266,8 @@ std::vector<Row> tour(const std::string &image, const std::string &font, const e
 // Cartridges that make the heaviest frames: titles whose line feeds push the
 // screen's lines down until it scrolls (bytes 10 to 13 each start a new
 // line), both refreshes of each; and a clock that reads day 0, which the
-// editor reads again every frame, so that START there reloads and saves in
-// one frame.
+// editor reads again every frame, so that START there reloads and then finds
+// no calendar date to save.
 std::vector<Row> hostile_frames(const std::string &image, const std::string &font, emu::Cartridge cart)
 {
     struct Title {
@@ -301,7 +301,7 @@ std::vector<Row> hostile_frames(const std::string &image, const std::string &fon
         b.frame("", keys);
     }
     b.frame("", 0);  // the editor's first frame
-    rows.push_back(b.frame("clock reading day 0: editor START (reload, save)", KEY_START));
+    rows.push_back(b.frame("clock reading day 0: editor START (reload, refused)", KEY_START));
     return rows;
 }
 
@@ -364,13 +364,23 @@ void bus_gaps(const std::vector<emu::BusAccess> &a, uint64_t &write_gap, uint64_
 
 // ---- reporting ----
 
+// The save's frame in two parts: the editor's draw, up to the first access
+// to the port (the fresh read), and the rest, from there to the wait.
+uint64_t save_draw(const Row &r)
+{
+    return r.accesses.empty() ? r.busy : std::min(r.busy, r.accesses.front().cycle - r.work_start);
+}
+
 void print_rows(const char *heading, const std::vector<Row> &rows)
 {
     std::printf("%-52s %9s %10s %9s\n", heading, "busy", "of vblank", "of frame");
-    for (const Row &r : rows)
+    for (const Row &r : rows) {
+        std::string note = r.waited ? "" : "  (no wait within the frame)";
+        if (r.save)
+            note += "  (the draw " + thousands(save_draw(r)) + ", then " + thousands(r.busy - save_draw(r)) + ")";
         std::printf("%-52s %9s %9.1f%% %8.1f%%%s\n", r.kind.c_str(), thousands(r.busy).c_str(),
-                    100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME,
-                    r.waited ? "" : "  (no wait within the frame)");
+                    100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME, note.c_str());
+    }
 }
 
 const Row *worst_of(const std::vector<const Row *> &rows)
@@ -389,13 +399,6 @@ bool ends_in_its_blank(const Row &r)
 {
     return r.waited && r.began_at_blank && r.wait_after_blank && *r.wait_after_blank == r.busy &&
            r.busy < emu::VBLANK_CYCLES;
-}
-
-// The save's frame in two parts: the editor's draw, up to the first access
-// to the port (the fresh read), and the rest, from there to the wait.
-uint64_t save_draw(const Row &r)
-{
-    return r.accesses.empty() ? r.busy : std::min(r.busy, r.accesses.front().cycle - r.work_start);
 }
 
 void print_goals(const std::vector<const std::vector<Row> *> &row_sets)
