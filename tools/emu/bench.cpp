@@ -8,8 +8,9 @@
 // vertical blank for every frame but the save's, whose writes each wait for
 // a flash cart's translated clock; the heaviest frames that hostile
 // cartridges make; each clock transfer of those frames on the bus, against
-// the least its accesses can take; and the image size. With --elf and --profile, where the cycles of
-// the heavy frames go, function by function, traced in the same run.
+// the least its accesses can take; and the image size. With --elf and
+// --profile, where the cycles of the heavy frames go, function by function,
+// traced in the same run.
 #include <elf.h>
 
 #include <algorithm>
