@@ -214,9 +214,10 @@ static int date_check(const u8 *edit_datetime)
     return (day == 0 || day > length) ? DATE_NO_SUCH_DAY : DATE_IN_CALENDAR;
 }
 
-// Whether a clock must be reset before it is set, as the games reset one at
-// boot: it lost power, counts in 12-hour mode, or is in test mode (bit 7 of
-// the second). The games then look at it as a fresh clock; so does a save.
+// Whether a clock must be reset before it is set: it lost power, counts in
+// 12-hour mode, or is in test mode (bit 7 of the second). The games reset
+// such a clock at boot and undo whatever was set in it, so a save resets it
+// first.
 static bool needs_reset(const u8 *datetime)
 {
     return (check_val & RTC_STATUS_POWER) || !(check_val & RTC_STATUS_24H) ||
@@ -228,7 +229,7 @@ static bool needs_reset(const u8 *datetime)
 // that needs it is reset and given exactly the games' status (24-hour mode,
 // no interrupt enabled), then the record is written. Each write holds chip
 // select for the settle, so this frame may take two; the read-back is the
-// next frame's. When no clock answers nothing is written at all: that
+// next frame's. When no clock answers nothing is written at all: the next
 // frame's read-back tells it.
 static void save(u8 *datetime, const u8 *edit_datetime)
 {

@@ -161,7 +161,7 @@ Accesses save_accesses(const chip_model::DateTime &bcd, bool reset)
 {
     Accesses out = refresh_accesses();
     if (reset)
-        out = out + rtc_reset_accesses() + rtc_set_status_accesses(0x40);
+        out = out + rtc_reset_accesses() + rtc_set_status_accesses(chip_model::STATUS_24H);
     return out + rtc_set_accesses(bcd);
 }
 
