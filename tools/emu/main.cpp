@@ -184,17 +184,18 @@ int main(int argc, char **argv)
         } else if (a == "--chip") {
             const std::string kind = value();
             cart.translated_settle = 0;
-            if (kind == "project")
+            if (kind == "project") {
                 cart.chip = emu::Cartridge::Chip::Project;
-            else if (kind == "mgba")
+            } else if (kind == "mgba") {
                 cart.chip = emu::Cartridge::Chip::Mgba;
-            else if (kind == "none")
+            } else if (kind == "none") {
                 cart.chip = emu::Cartridge::Chip::None;
-            else if (kind == "translated") {
+            } else if (kind == "translated") {
                 cart.chip = emu::Cartridge::Chip::Project;
                 cart.translated_settle = chip_model::TRANSLATED_SETTLE_CYCLES;
-            } else
+            } else {
                 fail("--chip is project, mgba, none or translated");
+            }
         } else if (a == "--no-cart") {
             cart.present = false;
         } else if (a == "--datetime") {
