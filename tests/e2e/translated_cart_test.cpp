@@ -125,7 +125,7 @@ std::vector<uint16_t> values_read(const std::vector<emu::BusAccess> &accesses)
 
 // The harness's pull, checked against a session that starts with the slot
 // empty (whose open bus the screens' tests check): the same screen, the
-// same values read from the port.
+// same values read from the port, with either clock in the slot before.
 TEST(PulledCartridge, ReadsAsAnEmptySlot)
 {
     emu::Cartridge empty;
@@ -136,14 +136,19 @@ TEST(PulledCartridge, ReadsAsAnEmptySlot)
     const std::vector<uint16_t> open_bus = values_read(never_there.take_accesses());
     ASSERT_EQ(8u + 56u, open_bus.size());
 
-    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
-    ASSERT_EQ("   POKEMON EMER", line(k.refresh(), INFO_TITLE));
-    k.session().pull_cartridge();
-    k.take_accesses();
-    EXPECT_EQ(text(expected), text(k.refresh()));
-    EXPECT_EQ(open_bus, values_read(k.take_accesses()));
-    EXPECT_EQ(2u, k.session().project_chip()->transfers().size())
-        << "the chip out of the slot saw only the refresh before the pull";
+    for (const Chip chip : BOTH_CHIPS) {
+        SCOPED_TRACE(chip == Chip::Project ? "project's chip" : "mGBA's clock");
+        Kestrin k(cartridge(chip, "POKEMON EMER", RECORD));
+        ASSERT_EQ("   POKEMON EMER", line(k.refresh(), INFO_TITLE));
+        k.session().pull_cartridge();
+        k.take_accesses();
+        EXPECT_EQ(text(expected), text(k.refresh()));
+        EXPECT_EQ(open_bus, values_read(k.take_accesses()));
+        if (chip == Chip::Project) {
+            EXPECT_EQ(2u, k.session().project_chip()->transfers().size())
+                << "the chip out of the slot saw only the refresh before the pull";
+        }
+    }
 }
 
 }  // namespace
