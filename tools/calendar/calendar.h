@@ -16,6 +16,8 @@ constexpr int64_t SECONDS_PER_DAY = 86400;
 constexpr int64_t DAYS_IN_CENTURY = 36525;  // 100 years, 25 of them leap years
 constexpr int64_t SECONDS_IN_CENTURY = DAYS_IN_CENTURY * SECONDS_PER_DAY;
 constexpr int WEEKDAY_2000_01_01 = 6;  // a Saturday, counting 0 = Sunday
+// The host's time (seconds since 1970, UTC) at 2000-01-01 00:00:00.
+constexpr int64_t UNIX_SECONDS_AT_2000 = 946684800;
 
 // A date and time in plain numbers, the year in full.
 struct Moment {

@@ -274,7 +274,7 @@ int64_t local_seconds_since_2000()
     const time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
-    return (int64_t)now + local.tm_gmtoff - play::UNIX_SECONDS_AT_2000;
+    return (int64_t)now + local.tm_gmtoff - calendar::UNIX_SECONDS_AT_2000;
 }
 
 TEST(StateFiles, AMissingFileStartsAFreshClockAtTheHostsTime)

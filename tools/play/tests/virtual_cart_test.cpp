@@ -45,7 +45,7 @@ TEST(Advanced, RunsOnByWholeSecondsAndTurnsTheWeekdayAtMidnight)
         EXPECT_EQ(s.clock_at_ms, c.at_ms) << c.after_ms;
     }
     // 2099-12-31 23:59:59 rolls over to 2000-01-01, a day later in the week.
-    const CartState end = play::advanced(clock_at(play::SECONDS_IN_CENTURY - 1, 4, 0), 1000);
+    const CartState end = play::advanced(clock_at(calendar::SECONDS_IN_CENTURY - 1, 4, 0), 1000);
     EXPECT_EQ(end.clock_seconds, 0);
     EXPECT_EQ(end.clock_weekday, 5);
 }
