@@ -107,11 +107,4 @@ Accesses tokens(const std::vector<emu::BusAccess> &accesses)
     return out;
 }
 
-chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second)
-{
-    using chip_model::to_bcd;
-    return chip_model::DateTime{to_bcd(year),   to_bcd(month),  to_bcd(day),   to_bcd(weekday),
-                                to_bcd(hour),   to_bcd(minute), to_bcd(second)};
-}
-
 }  // namespace e2e

@@ -62,7 +62,4 @@ private:
 // ---- GPIO accesses as text ----
 Accesses tokens(const std::vector<emu::BusAccess> &accesses);
 
-// ---- the clock record ----
-chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second);
-
 }  // namespace e2e

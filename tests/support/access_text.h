@@ -57,6 +57,9 @@ Accesses refresh_accesses();
 // switched to 24-hour mode, the write, and the read-back.
 Accesses save_accesses(const chip_model::DateTime &bcd, std::optional<uint8_t> status_sent = std::nullopt);
 
+// A clock record from its fields, each in BCD (year 0..99).
+chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second);
+
 // The first difference, with some context, or success.
 ::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected);
 
