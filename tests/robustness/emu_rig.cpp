@@ -4,7 +4,6 @@
 
 #include "emu_session.h"
 #include "rig.h"
-#include "test_rig.h"
 
 namespace robustness {
 
