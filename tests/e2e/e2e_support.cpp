@@ -31,8 +31,6 @@ std::string hex(int v)
     return s.str();
 }
 
-}  // namespace
-
 std::string image_path()
 {
     return path_from("KESTRIN_IMAGE", KESTRIN_IMAGE_PATH);
@@ -42,6 +40,8 @@ std::string font_path()
 {
     return path_from("KESTRIN_FONT", KESTRIN_FONT_PATH);
 }
+
+}  // namespace
 
 std::string chip_name(const ::testing::TestParamInfo<Chip> &info)
 {
@@ -59,9 +59,11 @@ emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::
     return cart;
 }
 
-Kestrin::Kestrin(const emu::Cartridge &cart, const std::vector<emu::BusWrite> &before_start)
+Kestrin::Kestrin(const emu::Cartridge &cart, const std::vector<emu::BusWrite> &before_start, From from)
     : session_(image_path(), cart, font_path(), before_start)
 {
+    if (from == From::Reset)
+        return;
     do
         session_.run_frame(0);
     while (!session_.last_frame_waited() && session_.frames() < MAX_START_UP_FRAMES);

@@ -83,8 +83,8 @@ TEST(Trace, AddsUpToTheFramesBusyCycles)
 // measured.
 TEST(WorkEnd, MeasuredFromTheStartOfTheBlankTheWorkBeganAt)
 {
-    emu::Session session(image_path(), cartridge(Chip::Project, "POKEMON EMER", bcd(24, 12, 31, 2, 23, 59, 58)),
-                         font_path());
+    Kestrin k(cartridge(Chip::Project, "POKEMON EMER", bcd(24, 12, 31, 2, 23, 59, 58)), {}, From::Reset);
+    emu::Session &session = k.session();
     session.run_frame(0);
     ASSERT_TRUE(session.last_frame_waited());
     EXPECT_FALSE(session.last_work_began_at_vblank());
