@@ -1,6 +1,6 @@
-// Shared helpers of the end-to-end tests: Kestrin's real image in the
-// emulator with a virtual cartridge and keys pressed frame by frame; the
-// screens and the GPIO access sequences come from tests/support.
+// Kestrin's real image in the emulator with a virtual cartridge and keys
+// pressed frame by frame: how the end-to-end tests, the emulator rig of the
+// robustness tests and the emulator session's own tests start the image.
 #pragma once
 
 #include "access_text.h"
