@@ -3,6 +3,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "platform/bus_facts.h"
+
 namespace access_text {
 
 namespace {
@@ -38,7 +40,13 @@ std::string register_word(chip_model::GpioRegister reg)
 Accesses tokens(const std::vector<bus::BusAccess> &accesses)
 {
     Accesses out;
-    for (const bus::BusAccess &a : accesses) {
+    uint16_t data = 0;  // the last data write
+    for (size_t i = 0; i < accesses.size(); ++i) {
+        const bus::BusAccess &a = accesses[i];
+        if (i > 0 && is_settle(a.cycle - accesses[i - 1].cycle, data))
+            out.push_back(settle()[0]);
+        if (a.write && bus::is_data_access(a))
+            data = a.value;
         const auto reg = chip_model::gpio_register_at(a.address);
         std::string name = reg ? register_word(*reg) : "addr" + hex(a.address);
         if (a.width != 16)
@@ -114,7 +122,7 @@ int count(const Accesses &accesses, bool writes)
 {
     int n = 0;
     for (const std::string &t : accesses)
-        n += (t.compare(0, 4, "read") != 0) == writes;
+        n += writes ? t.find('=') != std::string::npos : t.compare(0, 4, "read") == 0;
     return n;
 }
 
@@ -136,6 +144,16 @@ Accesses closing()
 Accesses turn_to_receive()
 {
     return ops("dir=5");
+}
+
+bool is_settle(uint64_t gap_cycles, uint16_t last_data_written)
+{
+    return gap_cycles >= SETTLE_GAP_CYCLES && (last_data_written & GPIO_PIN_CS);
+}
+
+Accesses settle()
+{
+    return {"settle"};
 }
 
 Accesses operation(const Accesses &opening, uint8_t command, const Accesses &payload)
@@ -160,12 +178,17 @@ Accesses rtc_set_accesses(const chip_model::DateTime &bcd)
     Accesses payload;
     for (uint8_t b : bcd)
         payload = payload + send_data(b);
-    return operation(opening(), chip_model::CMD_DATETIME_WRITE, payload);
+    return operation(opening(), chip_model::CMD_DATETIME_WRITE, payload + settle());
 }
 
 Accesses rtc_set_status_accesses(uint8_t status)
 {
-    return operation(opening(), chip_model::CMD_STATUS_WRITE, send_data(status));
+    return operation(opening(), chip_model::CMD_STATUS_WRITE, send_data(status) + settle());
+}
+
+Accesses rtc_reset_accesses()
+{
+    return operation(opening(), chip_model::CMD_RESET, {});
 }
 
 Accesses refresh_accesses()
@@ -173,12 +196,19 @@ Accesses refresh_accesses()
     return rtc_enable_accesses() + rtc_get_accesses();
 }
 
-Accesses save_accesses(const chip_model::DateTime &bcd, std::optional<uint8_t> status_sent)
+Accesses save_accesses(const chip_model::DateTime &bcd, bool reset)
 {
-    Accesses out = rtc_enable_accesses();
-    if (status_sent)
-        out = out + rtc_set_status_accesses(*status_sent);
-    return out + rtc_set_accesses(bcd) + refresh_accesses();
+    Accesses out = refresh_accesses();
+    if (reset)
+        out = out + rtc_reset_accesses() + rtc_set_status_accesses(chip_model::STATUS_24H);
+    return out + rtc_set_accesses(bcd);
+}
+
+chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second)
+{
+    using chip_model::to_bcd;
+    return chip_model::DateTime{to_bcd(year),   to_bcd(month),  to_bcd(day),   to_bcd(weekday),
+                                to_bcd(hour),   to_bcd(minute), to_bcd(second)};
 }
 
 ::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected)

@@ -26,6 +26,7 @@ struct GpioAccess {
     Gpio reg;
     bool write;
     u16 value;
+    uint64_t cycle = 0;  // console_cycles() when it was made (not compared)
     bool operator==(const GpioAccess &o) const
     {
         return reg == o.reg && write == o.write && value == o.value;
@@ -43,7 +44,7 @@ void insert_cartridge_without_clock(const std::array<u8, CART_TITLE_LEN> &title,
 void remove_cartridge();
 
 std::vector<GpioAccess> &gpio_log();
-// The log as the bus's accesses (at cycle 0: the host counts no cycles).
+// The log as the bus's accesses, at their console_cycles().
 std::vector<bus::BusAccess> bus_accesses(const std::vector<GpioAccess> &log);
 std::vector<int> &title_reads();  // indices read, in order
 
@@ -65,6 +66,13 @@ std::string screen_text();  // the rows joined by line feeds, trailing blanks cu
 
 // ---- platform calls, in order ("irqInit", "irqEnable 1", ...) ----
 std::vector<std::string> &platform_calls();
+
+// ---- time ----
+// Console cycles counted since the process started: the host has no timing
+// of its own, so only the program's waits on the cartridge bus (cart_wait,
+// the clock driver's settle) move it. A clock chip that times its writes
+// takes this as its cycle source.
+uint64_t console_cycles();
 
 // ---- running the program ----
 // Thrown by the frame hook, out through VBlankIntrWait, to leave main.

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "cart_title.h"
+
 namespace kt {
 
 static_assert(CONSOLE_HEIGHT == SCREEN_ROWS && CONSOLE_WIDTH == SCREEN_COLUMNS,
@@ -31,15 +33,14 @@ HostTest::~HostTest()
 
 std::array<u8, 12> title_bytes(const std::string &title)
 {
-    std::array<u8, 12> bytes{};
+    const std::array<u8, 12> bytes = emu::make_title(title);
     EXPECT_LE(title.size(), bytes.size()) << "a cartridge title has 12 bytes";
-    for (size_t i = 0; i < title.size() && i < bytes.size(); ++i)
-        bytes[i] = (u8)title[i];
     return bytes;
 }
 
 Cartridge::Cartridge(const std::string &title, Port warmth)
 {
+    chip.set_cycle_source(host::console_cycles);
     if (warmth == Port::Warm)
         port.write(chip_model::GpioRegister::Direction, RTC_DIR_RECEIVE);
     host::insert_cartridge(title_bytes(title), &port);

@@ -1,5 +1,7 @@
 #include "virtual_cart.h"
 
+#include "calendar.h"
+
 namespace play {
 
 namespace {
@@ -18,10 +20,8 @@ CartState advanced(const CartState &state, int64_t to_ms)
     if (whole <= 0)
         return s;  // a clock never runs backwards
     const int64_t seconds = state.clock_seconds + whole;
-    // The weekday moves on with each midnight passed, the century's last included.
-    const int64_t days = seconds / SECONDS_PER_DAY - state.clock_seconds / SECONDS_PER_DAY;
-    s.clock_seconds = seconds % SECONDS_IN_CENTURY;
-    s.clock_weekday = (int)((state.clock_weekday + days) % 7);
+    s.clock_seconds = calendar::within_century(seconds);
+    s.clock_weekday = calendar::weekday_after(state.clock_weekday, state.clock_seconds, seconds);
     s.clock_at_ms = state.clock_at_ms + whole * 1000;
     return s;
 }
@@ -109,6 +109,8 @@ emu::Cartridge VirtualCart::cartridge() const
     c.chip = options_.chip == ChipKind::Mgba   ? emu::Cartridge::Chip::Mgba
              : options_.chip == ChipKind::None ? emu::Cartridge::Chip::None
                                                : emu::Cartridge::Chip::Project;
+    if (options_.chip == ChipKind::Translated)
+        c.translated_settle = chip_model::TRANSLATED_SETTLE_CYCLES;
     const CartState now = advanced(state_, wall_ms());
     c.datetime = chip_model::datetime_at(now.clock_seconds, now.clock_weekday);
     return c;

@@ -63,14 +63,19 @@ TEST(AccessName, WhatIsADataAccess)
 
 // ---- the bus decoder ----
 
-// Accesses from their tokens, 4 cycles apart; each data read gives the
-// clock high, chip select high and the next of read_bits on the data line.
+// Accesses from their tokens, 4 cycles apart, a settle 45,000; each data
+// read gives the clock high, chip select high and the next of read_bits on
+// the data line.
 std::vector<bus::BusAccess> on_bus(const Accesses &accesses, const std::vector<int> &read_bits = {})
 {
     std::vector<bus::BusAccess> out;
     size_t next_read = 0;
     uint64_t cycle = 100;
     for (const std::string &t : accesses) {
+        if (t == settle()[0]) {
+            cycle += 45000;  // a write's settle is time, not an access
+            continue;
+        }
         bus::BusAccess a{cycle += 4, GPIO_DATA_ADDRESS, true, 0};
         if (t == "read") {
             a.write = false;
@@ -96,7 +101,7 @@ TEST(BusDecoder, TransfersOfTheThreeClockOperations)
         for (int i = 0; i < 8; ++i)
             bits.push_back((b >> i) & 1);
     const Accesses read_side = refresh_accesses();
-    const Accesses write_side = rtc_set_accesses({0x30, 0x06, 0x15, 0x06, 0x08, 0x07, 0x06});
+    const Accesses write_side = rtc_set_accesses(bcd(30, 6, 15, 6, 8, 7, 6));
     const std::vector<bus::BusAccess> accesses = [&] {
         auto a = on_bus(read_side, bits);
         const auto w = on_bus(write_side);
