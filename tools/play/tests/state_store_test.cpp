@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "state_file.h"
+#include "state_store.h"
 
 namespace {
 

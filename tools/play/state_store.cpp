@@ -1,4 +1,4 @@
-#include "state_file.h"
+#include "state_store.h"
 
 #include <cerrno>
 #include <climits>
