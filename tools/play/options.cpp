@@ -6,7 +6,7 @@
 
 #include "clock_chip_model.h"
 #include "cart_title.h"
-#include "state_store.h"
+#include "state_format.h"
 
 #ifndef KESTRIN_PLAY_IMAGE
 #define KESTRIN_PLAY_IMAGE "build/kestrin.mb.gba"

@@ -13,7 +13,7 @@
 #include "options.h"
 #include "play_process.h"
 #include "screens.h"
-#include "state_store.h"
+#include "state_format.h"
 
 namespace {
 
