@@ -3,8 +3,10 @@
 // clock-low writes and one clock-high write a bit sent, five and one and the
 // sample read a bit received. No timing of the S-3511 is public, so no phase
 // may be shorter than the games' (about 1 us): where the code between two
-// edges takes less, a short pad makes up the rest. There is no timer and no
-// delay loop, and every access below is made exactly as written.
+// edges takes less, a short pad makes up the rest. The one long wait is the
+// writes' settle before their closing, for flash carts' translated clocks.
+// Every access below is made exactly as written, and all of them from IWRAM
+// in ARM code, so no phase depends on EWRAM's wait states or on inlining.
 #include "cart_clock.h"
 
 #include "platform/cart.h"
@@ -19,7 +21,7 @@ static const u16 RTC_CS_HIGH = RTC_CS | RTC_SCK;    // 5
 
 // One bit out: the data line settles while the clock is low (three writes),
 // and the chip takes it as the clock rises (one write).
-static inline void rtc_send_bit(int bit)
+static ALWAYS_INLINE void rtc_send_bit(int bit)
 {
     const u16 low = bit ? RTC_CS | RTC_SIO : RTC_CS;
     GPIO_DATA = low;
@@ -70,8 +72,10 @@ IWRAM_CODE int rtc_read(void)
 // Chip select dropped once before the direction write (on a cartridge that
 // just powered up the pins are still inputs, so that write reaches nothing)
 // and once after it: the chip sees chip select low with the clock high
-// whatever the direction register held, and then rising.
-static inline void rtc_open_pins(void)
+// whatever the direction register held, and then rising. IWRAM code of its
+// own: the call into the command loop that follows keeps chip select's
+// rise a whole phase before the first clock edge.
+IWRAM_CODE static void rtc_open_pins(void)
 {
     GPIO_DATA = RTC_CS_LOW;
     GPIO_DIR = RTC_DIR_SEND;
@@ -81,7 +85,7 @@ static inline void rtc_open_pins(void)
 
 // The opening of every transfer but rtc_get's: the port made readable
 // first, since the cartridge may have been swapped since the last transfer.
-static inline void rtc_open(void)
+static ALWAYS_INLINE void rtc_open(void)
 {
     GPIO_CTRL = GPIO_CTRL_READABLE;
     rtc_open_pins();
@@ -96,7 +100,7 @@ static inline void rtc_open(void)
 // last clock edge (the DS sibling's documentation asks for 1 us around chip
 // select's edges), so the callers pad first; after a byte received the
 // sample read already takes that long.
-static inline void rtc_close(void)
+static ALWAYS_INLINE void rtc_close(void)
 {
     GPIO_DATA = RTC_CS_LOW;
     GPIO_DATA = RTC_CS_LOW;
@@ -111,13 +115,26 @@ IWRAM_CODE void rtc_enable(void)
     rtc_close();
 }
 
+// rtc_cmd returns sooner than rtc_data: one pad more before the closing.
+IWRAM_CODE void rtc_reset(void)
+{
+    rtc_open();
+    rtc_cmd(RTC_CMD_RESET);
+    CART_CLOCK_PHASE_PAD();
+    CART_CLOCK_PHASE_PAD();
+    CART_CLOCK_PHASE_PAD();
+    rtc_close();
+}
+
+// A flash cart's own clock (the EZ-Flash Omega's, for one) takes a write
+// only when chip select stays high long enough after its last bit; a real
+// chip does not mind the wait.
 IWRAM_CODE void rtc_set_status(int v)
 {
     rtc_open();
     rtc_cmd(RTC_CMD_STATUS_WRITE);
     rtc_data(v);
-    CART_CLOCK_PHASE_PAD();
-    CART_CLOCK_PHASE_PAD();
+    CART_CLOCK_SETTLE();
     rtc_close();
 }
 
@@ -153,7 +170,6 @@ IWRAM_CODE void rtc_set(const u8 *data)
     rtc_cmd(RTC_CMD_DATETIME_WRITE);
     for (int i = 0; i < RTC_DATETIME_LEN; ++i)
         rtc_data(newdata[i]);
-    CART_CLOCK_PHASE_PAD();
-    CART_CLOCK_PHASE_PAD();
+    CART_CLOCK_SETTLE();  // as rtc_set_status's
     rtc_close();
 }

@@ -24,6 +24,7 @@ enum {
 
 // Command bytes: fixed code 0110, register select, then 1 = read / 0 = write.
 enum {
+    RTC_CMD_RESET = 0x60,  // no data: status 0, 2000-01-01 00:00:00
     RTC_CMD_STATUS_WRITE = 0x62,
     RTC_CMD_STATUS_READ = 0x63,
     RTC_CMD_DATETIME_WRITE = 0x64,
@@ -55,6 +56,8 @@ enum { RTC_DAY_HOUR_DIGITS = 0x3F };
 // In 12-hour mode (status bit 6 clear) the hour byte holds 00..11 and this
 // flag; 12 o'clock is 00.
 enum { RTC_HOUR_PM = 0x80 };
+// Bit 7 of the second byte: the chip's test-mode flag.
+enum { RTC_SECOND_TEST = 0x80 };
 
 // A binary value 0..99 as two BCD digits: d + 6 * (d / 10), kept to eight
 // bits. (d * 205) >> 11 equals d / 10 for every byte and needs no division
@@ -72,7 +75,11 @@ extern int check_val;
 
 // Makes the port readable and reads the status register into check_val.
 void rtc_enable(void);
-// Writes the status register (bits 6, 5, 3 and 1 are writable).
+// The reset command, as the games send it: status 0 (12-hour mode), the
+// clock at 2000-01-01 00:00:00.
+void rtc_reset(void);
+// Writes the status register (bits 6, 5, 3 and 1 are writable). Like
+// rtc_set, it holds chip select high for the settle before its closing.
 void rtc_set_status(int v);
 // Bit 6 of check_val (the 12/24-hour flag): 64 or 0.
 int rtc_check(void);

@@ -3,14 +3,16 @@
 //
 // One loop iteration a frame. The main state shows a static screen and acts on
 // START (read the cartridge) and SELECT (open the editor); the edit state
-// redraws the editor every frame and applies at most one key.
+// redraws the editor every frame and applies at most one key; a save's
+// frame writes the clock, and the result state reads it back in the frame
+// after it.
 #include "cart_clock.h"
 #include "platform/cart.h"
 #include "platform/console.h"
 #include "platform/input.h"
 #include "platform/irq.h"
 
-enum { STATE_MAIN = 0, STATE_EDIT = 1 };
+enum { STATE_MAIN = 0, STATE_EDIT = 1, STATE_RESULT = 2 };
 
 // Fields of the editor, in cursor order.
 enum {
@@ -87,15 +89,9 @@ static bool no_clock_answered(const u8 *datetime)
     return true;
 }
 
-static void refresh(u8 *gamename, u8 *datetime, u8 *edit_datetime, bool &no_clock)
+// The information screen for the title copied and the reading just made.
+static void show_information(const u8 *gamename, const u8 *datetime, bool no_clock)
 {
-    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
-        edit_datetime[i] = 0;
-    getGameString(gamename);
-    rtc_enable();
-    rtc_get(datetime);
-    no_clock = no_clock_answered(datetime);
-
     iprintf(CLEAR_SCREEN);
     iprintf("\n Kestrin\n ----------------------------\n\n Cart Inserted is:\n   %s\n\n",
             (const char *)gamename);
@@ -120,6 +116,22 @@ static void refresh(u8 *gamename, u8 *datetime, u8 *edit_datetime, bool &no_cloc
     iprintf("\n\n Press START to refresh.");
     if (!(check_val & RTC_STATUS_POWER))
         iprintf("\n\n Press SELECT to edit.");
+}
+
+static void clear_edit_record(u8 *edit_datetime)
+{
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        edit_datetime[i] = 0;
+}
+
+static void refresh(u8 *gamename, u8 *datetime, u8 *edit_datetime, bool &no_clock)
+{
+    clear_edit_record(edit_datetime);
+    getGameString(gamename);
+    rtc_enable();
+    rtc_get(datetime);
+    no_clock = no_clock_answered(datetime);
+    show_information(gamename, datetime, no_clock);
 }
 
 // ---- The date-time editor ----
@@ -190,21 +202,54 @@ IWRAM_CODE static void load_edit_record(u8 *edit_datetime, u8 *datetime, bool &n
     }
 }
 
-// START in the editor. The status is read afresh (the cartridge may have
-// been swapped since the load); a clock in 12-hour mode is switched to 24-hour
-// mode first, since it cannot hold hours 12..23 and the games reset a clock
-// that they find in 12-hour mode. The status written is exactly the games'
-// (24-hour mode, no interrupt enabled). Then the record is written and read
-// back: the count restarts from its divider's reset when the write's chip
-// select falls, a whole second before it next carries, so a clock that took
-// the write reads back exactly what was sent, and the screen says so only
-// then.
-static void save(u8 *datetime, const u8 *edit_datetime, bool &no_clock)
+// Whether the editor's date is one that a calendar has (the month's length
+// by the editor's own rule), and if not, what is wrong with it.
+enum { DATE_IN_CALENDAR, DATE_NO_SUCH_MONTH, DATE_NO_SUCH_DAY };
+static int date_check(const u8 *edit_datetime)
+{
+    const int length = month_length(edit_datetime[RTC_MONTH], edit_datetime[RTC_YEAR]);
+    if (length == 0)
+        return DATE_NO_SUCH_MONTH;
+    const int day = edit_datetime[RTC_DAY];
+    return (day == 0 || day > length) ? DATE_NO_SUCH_DAY : DATE_IN_CALENDAR;
+}
+
+// Whether a clock must be reset before it is set: it lost power, counts in
+// 12-hour mode, or is in test mode (bit 7 of the second). The games reset
+// such a clock at boot and undo whatever was set in it, so a save resets it
+// first.
+static bool needs_reset(const u8 *datetime)
+{
+    return (check_val & RTC_STATUS_POWER) || !(check_val & RTC_STATUS_24H) ||
+           (datetime[RTC_SECOND] & RTC_SECOND_TEST);
+}
+
+// START in the editor, with a calendar date. The status and the record are
+// read afresh (the cartridge may have been swapped since the load); a clock
+// that needs it is reset and given exactly the games' status (24-hour mode,
+// no interrupt enabled), then the record is written. Each write holds chip
+// select for the settle, so this frame may take two; the read-back is the
+// next frame's. When no clock answers nothing is written at all: the next
+// frame's read-back tells it.
+static void save(u8 *datetime, const u8 *edit_datetime)
 {
     rtc_enable();
-    if (!(check_val & RTC_STATUS_24H))
+    rtc_get(datetime);
+    if (no_clock_answered(datetime))
+        return;
+    if (needs_reset(datetime)) {
+        rtc_reset();
         rtc_set_status(RTC_STATUS_24H);
+    }
     rtc_set(edit_datetime);
+}
+
+// The frame after a save: the clock read back. Its count restarted from its
+// divider's reset when the write's chip select fell, a whole second before
+// it next carries, so a clock that took the write reads back exactly what
+// was sent, and the screen says so only then.
+static void show_result(u8 *datetime, const u8 *edit_datetime, bool &no_clock)
+{
     rtc_enable();
     rtc_get(datetime);
     no_clock = no_clock_answered(datetime);
@@ -259,6 +304,12 @@ IWRAM_CODE static void draw_editor(const u8 *edit_datetime, int edit_pos)
             edit_datetime[RTC_SECOND]);
     iprintf("%s   %s   %s", hour, minute, second);
     iprintf("\n\n Press START to save to RTC.");
+    // While the date is none, START does nothing, and this says why.
+    const int date = date_check(edit_datetime);
+    if (date == DATE_NO_SUCH_MONTH)
+        iprintf("\n\n No such month.");
+    else if (date == DATE_NO_SUCH_DAY)
+        iprintf("\n\n No such day in this month.");
 }
 
 // The editor acts on the first of these keys that is newly pressed, and only
@@ -278,19 +329,25 @@ static int acting_key(int keys_pressed)
     return keys_pressed & KEY_SELECT;
 }
 
-static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate, bool &no_clock)
+static void edit_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate,
+                       bool &no_clock)
 {
     scanKeys();
     const int key = acting_key(keysDown());
 
-    if (edit_datetime[RTC_DAY] == 0)
+    if (edit_datetime[RTC_DAY] == 0) {
         load_edit_record(edit_datetime, datetime, no_clock);
+        if (no_clock) {
+            // Nothing to edit: the information screen, as a refresh shows it.
+            clear_edit_record(edit_datetime);
+            getGameString(gamename);
+            show_information(gamename, datetime, no_clock);
+            gamestate = STATE_MAIN;
+            return;
+        }
+    }
 
-    // A save clears the screen in this same frame: drawing the editor first
-    // would never be seen, and would cost the time of the frame that talks to
-    // the clock most.
-    if (key != KEY_START)
-        draw_editor(edit_datetime, edit_pos);
+    draw_editor(edit_datetime, edit_pos);
 
     switch (key) {
     case KEY_UP:
@@ -306,8 +363,10 @@ static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &games
         edit_pos = (edit_pos == 0) ? EDIT_FIELDS - 1 : (u8)(edit_pos - 1);
         break;
     case KEY_START:
-        save(datetime, edit_datetime, no_clock);
-        gamestate = STATE_MAIN;
+        if (date_check(edit_datetime) == DATE_IN_CALENDAR) {
+            save(datetime, edit_datetime);
+            gamestate = STATE_RESULT;
+        }
         break;
     case KEY_SELECT:
         iprintf(CLEAR_SCREEN);
@@ -315,6 +374,15 @@ static void edit_frame(u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &games
         gamestate = STATE_MAIN;
         break;
     }
+}
+
+// The frame after a save: keys pressed now are taken and do nothing.
+static void result_frame(u8 *datetime, const u8 *edit_datetime, int &gamestate, bool &no_clock)
+{
+    scanKeys();
+    keysDown();
+    show_result(datetime, edit_datetime, no_clock);
+    gamestate = STATE_MAIN;
 }
 
 static void main_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, int &gamestate, bool &no_clock)
@@ -354,7 +422,9 @@ int main(void)
     for (;;) {
         const int currstate = gamestate;
         if (currstate == STATE_EDIT)
-            edit_frame(datetime, edit_datetime, edit_pos, gamestate, no_clock);
+            edit_frame(gamename, datetime, edit_datetime, edit_pos, gamestate, no_clock);
+        else if (currstate == STATE_RESULT)
+            result_frame(datetime, edit_datetime, gamestate, no_clock);
         else
             main_frame(gamename, datetime, edit_datetime, gamestate, no_clock);
         VBlankIntrWait();

@@ -1,7 +1,8 @@
 // What a loader may leave running or set before it starts the image: a flash
 // cart's menu fades with the blend registers, may leave DMA channels and
-// timers going, and often leaves faster cartridge wait states (0x4317) that
-// would shorten every access to the clock's port. The console set-up writes
+// timers going or a tone playing, and often leaves faster cartridge wait
+// states (0x4317) that would shorten every access to the clock's port. The
+// sound is switched off as a whole (master enable). The console set-up writes
 // only the registers it uses, so the rest are put back to their reset values
 // here, before anything else runs.
 #include "registers.h"
@@ -28,4 +29,5 @@ extern "C" void reset_loader_state(void)
     REG_WININ = 0;
     REG_WINOUT = 0;
     REG_WAITCNT = 0;
+    REG_SOUNDCNT_X = 0;
 }

@@ -55,6 +55,12 @@ u8 cart_title_read(int index)
     return slot().title_read(index);
 }
 
+void cart_wait(u32 cycles)
+{
+    if (plugged_hooks)
+        plugged_hooks->cart_wait(cycles);
+}
+
 void plug_platform_hooks(PlatformHooks *hooks)
 {
     plugged_hooks = hooks;

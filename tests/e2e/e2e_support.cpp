@@ -89,7 +89,13 @@ std::vector<emu::BusAccess> Kestrin::take_accesses()
 Accesses tokens(const std::vector<emu::BusAccess> &accesses)
 {
     Accesses out;
-    for (const emu::BusAccess &a : accesses) {
+    uint16_t data = 0;  // the last data write
+    for (size_t i = 0; i < accesses.size(); ++i) {
+        const emu::BusAccess &a = accesses[i];
+        if (i > 0 && is_settle(a.cycle - accesses[i - 1].cycle, data))
+            out.push_back(settle()[0]);
+        if (a.write && a.address == emu::GPIO_DATA_ADDRESS)
+            data = a.value;
         std::string name;
         switch (a.address) {
         case emu::GPIO_DATA_ADDRESS: name = "data"; break;

@@ -122,19 +122,22 @@ TEST_P(Editor, StartWritesTheValuesOnTheScreen)
         EXPECT_EQ(text(clock_updated_screen()), text(saved));
     else
         EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(saved));
+    // The save's frame, a 24-hour clock's: a fresh reading, the write; the
+    // next frame's read-back.
     const std::vector<emu::BusAccess> seen = k.take_accesses();
-    const Accesses expected = save_accesses(on_screen);
-    EXPECT_EQ(88 * 2 + 263 + 376, count(expected, true));
-    EXPECT_EQ(8 * 2 + 56, count(expected, false));
+    const Accesses expected = save_accesses(on_screen, false) + refresh_accesses();
+    EXPECT_EQ((88 + 376) * 2 + 263, count(expected, true));
+    EXPECT_EQ((8 + 56) * 2, count(expected, false));
     EXPECT_EQ(expected, tokens(seen));
 
     const std::vector<emu::BusTransfer> wire = emu::decode_transfers(seen);
-    ASSERT_EQ(4u, wire.size());
+    ASSERT_EQ(5u, wire.size());
     EXPECT_EQ(0x63, wire[0].command);
-    EXPECT_EQ(0x64, wire[1].command);
-    EXPECT_EQ(std::vector<uint8_t>(on_screen.begin(), on_screen.end()), wire[1].data);
-    EXPECT_EQ(0x63, wire[2].command);
-    EXPECT_EQ(0x65, wire[3].command);
+    EXPECT_EQ(0x65, wire[1].command);
+    EXPECT_EQ(0x64, wire[2].command);
+    EXPECT_EQ(std::vector<uint8_t>(on_screen.begin(), on_screen.end()), wire[2].data);
+    EXPECT_EQ(0x63, wire[3].command);
+    EXPECT_EQ(0x65, wire[4].command);
 }
 
 // SELECT leaves the editor for the start screen and writes nothing; SELECT
@@ -210,30 +213,27 @@ TEST(EditorRoundTrip, MgbaClockIgnoresTheWrite)
 }
 
 // A cartridge without a clock, SELECT before any refresh: the status byte
-// is still 0, so the editor opens and loads the ROM's zero bytes (day 0
-// and month 0); UP makes the day 1 and START saves. The save finds
-// "12-hour mode" in the zero status and writes 0x40, writes the record,
-// and its read-back is again all zeros: no clock answered.
-TEST(EditorRoundTrip, NoClockSelectBeforeAnyRefreshThenSave)
+// is still 0, so the main state lets the editor open, and its load finds
+// that no clock answers (every byte 0x00). That frame shows the
+// information screen as a refresh would, and nothing is written; SELECT
+// is then refused, as after any reading from no clock.
+TEST(EditorRoundTrip, NoClockSelectBeforeAnyRefreshShowsTheInformationScreen)
 {
     Kestrin k(cartridge(Chip::None, "ADVANCE WARS", RECORD));
-    EXPECT_EQ(text(editor_screen("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)),
-              text(k.press(KEY_SELECT)));
-    EXPECT_EQ("  01 / 00 / 2000  wkd: 0", line(k.press(KEY_UP), EDIT_DATE));
-    k.take_accesses();
-    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(k.press(KEY_START)));
-    EXPECT_EQ(save_accesses(bcd(0, 0, 1, 0, 0, 0, 0), chip_model::STATUS_24H), tokens(k.take_accesses()));
-    // The main state again, and SELECT refused: the last reading had no clock.
+    EXPECT_EQ(text(no_clock_screen("   ADVANCE WARS")), text(k.press(KEY_SELECT)));
+    EXPECT_EQ(refresh_accesses(), tokens(k.take_accesses()));
     k.press(KEY_SELECT);
+    k.press(KEY_START | KEY_UP);
     k.session().run_frames(2);
-    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(k.screen()));
+    EXPECT_EQ(text(no_clock_screen("   ADVANCE WARS")), text(k.screen()));
+    EXPECT_EQ(refresh_accesses(), tokens(k.take_accesses())) << "START refreshes; nothing else";
 }
 
 // After a battery change the chip reads 0x82: the power flag, 12-hour mode.
 // The first START shows the flag and clears it; the second shows the clock
-// in 12-hour mode; the save switches it to 24-hour mode with exactly the
-// games' status 0x40 (IntFE cleared) and writes the record, and the next
-// START shows both.
+// in 12-hour mode; the save resets it as the games do, switches it to
+// 24-hour mode with exactly the games' status 0x40 (IntFE cleared) and
+// writes the record, and the next START shows both.
 TEST(EditorRoundTrip, ClockAfterABatteryChange)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON RUBY", bcd(0, 1, 1, 6, 0, 0, 0),
@@ -259,7 +259,7 @@ TEST(EditorRoundTrip, ClockAfterABatteryChange)
 
     EXPECT_EQ(text(clock_updated_screen()), text(k.press(KEY_START)));
     const chip_model::DateTime sent = bcd(0, 1, 2, 6, 15, 0, 0);
-    EXPECT_EQ(save_accesses(sent, chip_model::STATUS_24H), tokens(k.take_accesses()));
+    EXPECT_EQ(save_accesses(sent, true) + refresh_accesses(), tokens(k.take_accesses()));
     EXPECT_EQ(0x40, k.session().project_chip()->status());
 
     const Screen after = k.refresh();
@@ -287,7 +287,8 @@ TEST(EditorRoundTrip, TwelveHourClockAtNinePm)
 // The cartridge changes between the editor's load and the save (here the
 // chip behind the port is put into a battery-change state, as a swap to
 // such a cartridge would leave it): the save reads the status afresh,
-// switches the new clock to 24-hour mode, and it takes the write.
+// resets the new clock and switches it to 24-hour mode, and it takes the
+// write.
 TEST(EditorRoundTrip, CartridgeChangedBeforeTheSave)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
@@ -295,7 +296,7 @@ TEST(EditorRoundTrip, CartridgeChangedBeforeTheSave)
     k.session().project_chip()->power_on_after_battery_change();
     k.take_accesses();
     EXPECT_EQ(text(clock_updated_screen()), text(k.press(KEY_START)));
-    EXPECT_EQ(save_accesses(RECORD, chip_model::STATUS_24H), tokens(k.take_accesses()));
+    EXPECT_EQ(save_accesses(RECORD, true) + refresh_accesses(), tokens(k.take_accesses()));
     EXPECT_EQ("   31/12/2024  wkday:  2", line(k.refresh(), INFO_DATE));
 }
 

@@ -166,6 +166,10 @@ std::vector<emu::BusAccess> bus(const Accesses &accesses, const std::vector<int>
     size_t next_read = 0;
     uint64_t cycle = 100;
     for (const std::string &t : accesses) {
+        if (t == settle()[0]) {
+            cycle += 45000;  // a write's settle is time, not an access
+            continue;
+        }
         emu::BusAccess a{cycle += 4, emu::GPIO_DATA_ADDRESS, true, 0};
         if (t == "read") {
             a.write = false;

@@ -1,6 +1,6 @@
 // What a loader leaves set when it starts the image: a flash cart's menu that
-// faded out, left mosaic and windows set, and left DMA channels and timers
-// running. Start-up puts each back to its reset value (0), and the start
+// faded out, left mosaic and windows set, left DMA channels and timers
+// running, and a tone playing. Start-up puts each back to its reset value (0), and the start
 // screen shows as it does after a clean start.
 #include "e2e_support.h"
 
@@ -22,6 +22,8 @@ constexpr uint32_t DMA0SAD = 0x040000B0, DMA1SAD = 0x040000BC, DMA2SAD = 0x04000
 constexpr uint32_t DMA_CHANNEL_DAD = 4, DMA_CHANNEL_CNT_L = 8, DMA_CHANNEL_CNT_H = 10;
 constexpr uint32_t TM0CNT_L = 0x04000100;
 constexpr uint32_t TIMER_SPACING = 4, TIMER_CNT_H = 2;
+constexpr uint32_t SOUND1CNT_H = 0x04000062, SOUND1CNT_X = 0x04000064;
+constexpr uint32_t SOUNDCNT_L = 0x04000080, SOUNDCNT_X = 0x04000084;
 
 // BLDCNT: every layer a first target, brightness decrease; BLDY 16: black.
 constexpr uint16_t FADE_ALL_TO_BLACK = 0x00FF, FULL_FADE = 16;
@@ -36,6 +38,11 @@ constexpr uint16_t DMA_KEEPS_GOING = DMA_ENABLE | DMA_REPEAT | DMA_AT_HBLANK | D
 // Timer control: running (bit 7), with an interrupt (bit 6), cascading
 // (bit 2), prescaler (bits 0-1).
 constexpr uint16_t TIMER_RUN = 0x80, TIMER_IRQ = 0x40, TIMER_CASCADE = 0x04;
+// Sound: the master enable (SOUNDCNT_X bit 7), which must come first (the
+// tone's registers take no write while the sound is off); both speakers at
+// full volume for every tone channel; tone 1 at full volume, started.
+constexpr uint16_t SOUND_MASTER_ON = 0x0080, SOUND_ALL_CHANNELS_FULL = 0xFF77;
+constexpr uint16_t TONE_FULL_VOLUME = 0xF080, TONE_START_AT_440_HZ = 0x8000 | 1750;
 
 std::vector<emu::BusWrite> dma(uint32_t sad, uint32_t dest, uint16_t timing)
 {
@@ -67,11 +74,17 @@ std::vector<emu::BusWrite> leftovers()
                              timer(1, TIMER_RUN | TIMER_CASCADE), timer(2, TIMER_RUN | 1),
                              timer(3, TIMER_RUN | TIMER_IRQ | 3)})
         w.insert(w.end(), part.begin(), part.end());
+    const std::vector<emu::BusWrite> tone = {{SOUNDCNT_X, SOUND_MASTER_ON},
+                                             {SOUNDCNT_L, SOUND_ALL_CHANNELS_FULL},
+                                             {SOUND1CNT_H, TONE_FULL_VOLUME},
+                                             {SOUND1CNT_X, TONE_START_AT_440_HZ}};
+    w.insert(w.end(), tone.begin(), tone.end());
     return w;
 }
 
-// The registers start-up must clear: a display effect's setting, or the
-// control half that keeps a DMA channel or a timer running. Start-up copies
+// The registers start-up must clear: a display effect's setting, the
+// control half that keeps a DMA channel or a timer running, or the sound's
+// master enable, which silences every channel. Start-up copies
 // with DMA 3 after it stops it, so of DMA 3's control only the bits that
 // would keep it going must be clear.
 struct Register {
@@ -94,6 +107,7 @@ const Register CLEARED[] = {
     {"TM1CNT_H", TM0CNT_L + TIMER_SPACING + TIMER_CNT_H},
     {"TM2CNT_H", TM0CNT_L + 2 * TIMER_SPACING + TIMER_CNT_H},
     {"TM3CNT_H", TM0CNT_L + 3 * TIMER_SPACING + TIMER_CNT_H},
+    {"SOUNDCNT_X", SOUNDCNT_X, SOUND_MASTER_ON},
 };
 
 emu::Cartridge cart()

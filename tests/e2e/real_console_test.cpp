@@ -13,6 +13,10 @@ constexpr uint32_t WAITCNT = 0x04000204;
 constexpr uint16_t FLASH_CART_MENU_WAITCNT = 0x4317;
 // The games' driver never makes a phase shorter than about 1 us: 17 cycles.
 constexpr uint64_t GAMES_SHORTEST_PHASE = 17;
+// A write's settle, from its last bit to chip select falling: at least what
+// an EZ-Flash Omega-like cart needs, and no longer than the save's frame
+// can afford.
+constexpr uint64_t SETTLE_LONGEST = 50000;
 
 const chip_model::DateTime RECORD = bcd(24, 12, 31, 2, 23, 59, 58);
 
@@ -42,25 +46,27 @@ TEST(Closing, EveryOperationEndsWithChipSelectLowTwice)
         {"refresh", KEY_START, refresh_accesses(), INFO_DATE_LABEL, " Current date is:"},
         {"editor load", KEY_SELECT, refresh_accesses(), ROW_HEADING, " Edit Real-Time Clock"},
         {"UP", KEY_UP, {}, EDIT_DATE, "  16 / 06 / 2024  wkd: 6"},
-        {"save", KEY_START, save_accesses(saved, 0x40), RESULT, " Clock updated."},
+        {"save", KEY_START, save_accesses(saved, true) + refresh_accesses(), RESULT, " Clock updated."},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         EXPECT_EQ(step.shows, line(k.press(step.key), step.row));
         const std::vector<emu::BusAccess> seen = k.take_accesses();
         EXPECT_TRUE(same_accesses(tokens(seen), step.bus));
-        const Accesses t = tokens(seen);
         for (const emu::BusTransfer &transfer : emu::decode_transfers(seen)) {
             ASSERT_GE(transfer.last_access, 1u);
-            EXPECT_EQ("data=1", t[transfer.last_access - 1]) << "command " << (int)transfer.command;
-            EXPECT_EQ("data=1", t[transfer.last_access]) << "command " << (int)transfer.command;
+            for (const size_t i : {transfer.last_access - 1, transfer.last_access}) {
+                const emu::BusAccess &a = seen[i];
+                EXPECT_TRUE(a.write && a.address == emu::GPIO_DATA_ADDRESS && a.value == 1)
+                    << "command " << (int)transfer.command << ", access " << i;
+            }
         }
         EXPECT_FALSE(k.session().project_chip()->in_transfer());
     }
 }
 
-// The save switches a 12-hour clock to 24-hour mode with exactly 0x40, as
-// the games do: the interrupt bits it had are not kept.
+// The save resets a 12-hour clock and switches it to 24-hour mode with
+// exactly 0x40, as the games do: the interrupt bits it had are not kept.
 TEST(StatusWrite, TwelveHourClockGetsExactly0x40)
 {
     Kestrin k(twelve_hour_cart());
@@ -69,9 +75,12 @@ TEST(StatusWrite, TwelveHourClockGetsExactly0x40)
     k.take_accesses();
     EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
     const std::vector<emu::BusTransfer> wire = emu::decode_transfers(k.take_accesses());
-    ASSERT_EQ(5u, wire.size());
-    EXPECT_EQ(0x62, wire[1].command);
-    EXPECT_EQ(std::vector<uint8_t>{0x40}, wire[1].data);
+    ASSERT_EQ(7u, wire.size());
+    EXPECT_EQ(0x60, wire[2].command);
+    EXPECT_EQ(0, wire[2].payload_bits);
+    EXPECT_EQ(0x62, wire[3].command);
+    EXPECT_EQ(std::vector<uint8_t>{0x40}, wire[3].data);
+    EXPECT_EQ(0x64, wire[4].command);
     EXPECT_EQ(0x40, k.session().project_chip()->status());
     const Screen after = k.refresh();
     EXPECT_EQ("   09:30:00", line(after, INFO_TIME));
@@ -88,7 +97,10 @@ TEST(LoaderWaitcnt, IsInForceWhenTheImageStarts)
 
 // Whatever WAITCNT the loader left, start-up puts back 0, and every clock
 // phase inside every transfer of a refresh, an editor load and a save with
-// a status write lasts at least the games' shortest, measured on the bus.
+// a reset and a status write lasts at least the games' shortest, measured
+// on the bus; chip select's rise to the first clock edge too. Every write
+// (the status and the date-time) holds chip select for the settle before
+// its closing, and nothing else does.
 TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
 {
     struct Case {
@@ -108,13 +120,13 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
         }
         EXPECT_EQ(" Clock updated.", line(k.screen(), RESULT));
         const emu::ClockPhases phases = emu::clock_phases(seen);
-        // Every bit cell of the 9 transfers (336 bits: 4 status reads and a
-        // status write of 16, 3 date-time reads and a write of 64) has a
-        // clock-low phase, and all but the last of each transfer a
-        // clock-high one that another bit ends.
+        // Every bit cell of the 11 transfers (408 bits: 4 status reads of
+        // 16, 4 date-time reads of 64, the reset's 8, a status write of 16
+        // and a date-time write of 64) has a clock-low phase, and all but
+        // the last of each transfer a clock-high one that another bit ends.
         ASSERT_TRUE(phases.shortest_low && phases.shortest_high);
-        EXPECT_EQ(336u, phases.lows);
-        EXPECT_EQ(336u - 9, phases.highs);
+        EXPECT_EQ(408u, phases.lows);
+        EXPECT_EQ(408u - 11, phases.highs);
         EXPECT_GE(phases.shortest_low->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_low->edge;
         EXPECT_GE(phases.shortest_high->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_high->edge;
         // Around chip select's edges too (the DS sibling's documentation asks
@@ -123,6 +135,22 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
         EXPECT_GE(phases.shortest_select->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_select->edge;
         EXPECT_GE(phases.shortest_deselect->cycles, GAMES_SHORTEST_PHASE)
             << "at access " << phases.shortest_deselect->edge;
+
+        const std::vector<emu::BusTransfer> transfers = emu::decode_transfers(seen);
+        ASSERT_EQ(transfers.size(), phases.deselects.size());
+        int settles = 0;
+        for (size_t i = 0; i < transfers.size(); ++i) {
+            const uint8_t command = transfers[i].command;
+            const uint64_t held = phases.deselects[i].cycles;
+            if (command == chip_model::CMD_STATUS_WRITE || command == chip_model::CMD_DATETIME_WRITE) {
+                ++settles;
+                EXPECT_GE(held, chip_model::TRANSLATED_SETTLE_CYCLES) << "command " << (int)command;
+                EXPECT_LE(held, SETTLE_LONGEST) << "command " << (int)command;
+            } else {
+                EXPECT_LT(held, SETTLE_GAP_CYCLES) << "command " << (int)command << ": no settle";
+            }
+        }
+        EXPECT_EQ(2, settles);
     }
 }
 

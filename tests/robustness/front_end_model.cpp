@@ -40,6 +40,17 @@ std::string hex(const std::vector<uint8_t> &bytes)
     return s;
 }
 
+// Why the record is no calendar date, by the chip model's calendar, as the
+// editor's line says it; "" for a calendar date.
+std::string date_problem(const Record &v)
+{
+    if (v[MONTH] < 1 || v[MONTH] > 12)
+        return NO_SUCH_MONTH;
+    if (v[DAY] < 1 || v[DAY] > chip_model::days_in_month(v[YEAR], v[MONTH]))
+        return NO_SUCH_DAY;
+    return "";
+}
+
 std::string describe(const emu::BusTransfer &t)
 {
     return "command " + hex({t.command}) + (t.command_bits < 8 ? " (incomplete)" : "") + " [" +
@@ -50,7 +61,7 @@ std::string describe(const emu::BusTransfer &t)
 
 const char *state_name(State s)
 {
-    return s == State::Main ? "main" : "edit";
+    return s == State::Main ? "main" : s == State::Edit ? "edit" : "result";
 }
 
 std::string key_names(uint16_t keys)
@@ -110,6 +121,9 @@ std::optional<Record> FrontEndModel::read_edit_screen(const Screen &actual, int 
     if (reading->marked_field != drawn_field)
         problems_.push_back("the marker stands at field " + std::to_string(reading->marked_field) +
                             ", the selected field is " + std::to_string(drawn_field));
+    if (reading->date_problem != date_problem(reading->values))
+        problems_.push_back("the line below the hint is \"" + reading->date_problem + "\", not \"" +
+                            date_problem(reading->values) + "\"\n" + printable(actual));
     return reading->values;
 }
 
@@ -163,70 +177,87 @@ bool FrontEndModel::take_reads(const std::vector<emu::BusTransfer> &transfers, s
     return true;
 }
 
-// A save: a fresh status read; a status write that switches a 12-hour clock
-// to 24-hour mode with exactly the games' 0x40; the date-time write; the
-// read-back. The screen says "Clock updated." exactly when the clock read
-// back what was sent (day and hour without their flags), in 24-hour mode,
-// its power flag clear; "No clock answers." when the read-back came from no
-// clock.
-void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t *next, const Screen &screen)
+void FrontEndModel::expect_info_screen(const Screen &screen, uint8_t status, const std::array<uint8_t, 7> &bcd)
+{
+    std::string problem;
+    if (printable_title_ && !is_info_screen(screen, *printable_title_, status, bcd, &problem))
+        problems_.push_back("the screen is not the information screen: " + problem + "\n" + printable(screen));
+}
+
+// A save's frame, after it drew the editor: a fresh reading (status, then
+// date-time). From no clock, nothing more. A clock with the power flag, in
+// 12-hour mode or in test mode (bit 7 of the second read) gets the reset
+// (command 0x60, no data) and exactly the games' status 0x40; then every
+// clock gets the date-time write of the record shown.
+void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t *next)
 {
     ++counts_.saves;
-    const emu::BusTransfer *first = *next < transfers.size() ? &transfers[*next] : nullptr;
-    if (!first || first->command != CMD_STATUS_READ || first->data.size() != 1) {
-        problems_.push_back("a save should read the status first");
+    Record sent{};
+    for (size_t i = 0; i < 7; ++i)
+        sent[i] = chip_model::to_bcd(values_[i]);
+    saved_ = sent;
+    uint8_t status = 0;
+    std::array<uint8_t, 7> bcd{};
+    if (!take_reads(transfers, next, &status, &bcd, "a save"))
         return;
+    if (no_clock_answered(status, bcd)) {
+        ++counts_.saves_to_no_clock;
+        return;  // anything further is reported as unasked for
     }
-    ++*next;
-    const uint8_t status = first->data[0];
-    if (!(status & STATUS_24H)) {
-        const emu::BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
-        const uint8_t wanted = STATUS_24H;
-        if (!w || w->command != CMD_STATUS_WRITE || w->data != std::vector<uint8_t>{wanted} ||
-            w->payload_bits != 8) {
-            problems_.push_back("a save on a clock in 12-hour mode (status " + hex({status}) +
-                                ") should write the status " + hex({wanted}));
+    auto at = [&](size_t k) { return k < transfers.size() ? &transfers[k] : nullptr; };
+    if ((status & STATUS_POWER) || !(status & STATUS_24H) || (bcd[SECOND] & SECOND_TEST)) {
+        const emu::BusTransfer *reset = at(*next), *w = at(*next + 1);
+        if (!reset || reset->command != CMD_RESET || reset->payload_bits != 0 || !w ||
+            w->command != CMD_STATUS_WRITE || w->data != std::vector<uint8_t>{STATUS_24H} || w->payload_bits != 8) {
+            problems_.push_back("a save on a clock the games reset (status " + hex({status}) + ", second " +
+                                hex({bcd[SECOND]}) + ") should send the reset and then the status " +
+                                hex({STATUS_24H}));
             return;
         }
-        ++*next;
-        ++counts_.status_writes;
+        *next += 2;
+        ++counts_.resets;
     }
-    const emu::BusTransfer *w = *next < transfers.size() ? &transfers[*next] : nullptr;
+    const emu::BusTransfer *w = at(*next);
     if (!w || w->command != CMD_DATETIME_WRITE || w->data.size() != 7) {
         problems_.push_back("START in the edit state should write the date-time record");
         return;
     }
     ++*next;
-    Record sent{}, written{};
+    Record written{};
     for (size_t i = 0; i < 7; ++i) {
-        sent[i] = w->data[i];
-        written[i] = (uint8_t)((w->data[i] >> 4) * 10 + (w->data[i] & 0x0F));
+        written[i] = w->data[i];
         if (!valid_bcd(w->data[i]))
             problems_.push_back("the record written holds a byte that is not BCD: [" + hex(w->data) + "]");
     }
-    // Only values the clock can hold (day and month 0 pass: the load keeps
-    // them), and never the test-mode flag, which makes the games reset the
-    // clock.
+    // Only values the clock can hold, a calendar date, and never the
+    // test-mode flag, which makes the games reset the clock.
+    Record values{};
+    for (size_t i = 0; i < 7; ++i)
+        values[i] = (uint8_t)chip_model::from_bcd(written[i]);
     for (int f = 0; f < FIELDS; ++f)
-        if (written[(size_t)FIELD_INDEX[f]] > fixed_high(f))
+        if (values[(size_t)FIELD_INDEX[f]] > fixed_high(f))
             problems_.push_back(std::string("the record written holds the ") + FIELD_NAMES[f] + " " +
-                                std::to_string(written[(size_t)FIELD_INDEX[f]]) + ", above " +
+                                std::to_string(values[(size_t)FIELD_INDEX[f]]) + ", above " +
                                 std::to_string(fixed_high(f)) + ": [" + hex(w->data) + "]");
-    if (sent[SECOND] & SECOND_TEST)
+    if (!date_problem(values).empty())
+        problems_.push_back("the record written is no calendar date: [" + hex(w->data) + "]");
+    if (written[SECOND] & SECOND_TEST)
         problems_.push_back("the record written sets the test-mode flag: [" + hex(w->data) + "]");
     if (w->payload_bits != 7 * 8)
         problems_.push_back("the date-time write carries " + std::to_string(w->payload_bits) +
                             " bits, not 56");
-    // The save frame does not draw the editor: what was written is the
-    // record as last shown, or that record after the last step.
-    if (step_)
-        check_step(values_, written, *step_, "seen in the record written");
-    else if (written != values_)
+    // The save frame drew the editor: what is written is what it showed.
+    if (written != sent)
         problems_.push_back("the record written [" + hex(w->data) + "] is not the one the editor showed");
-    values_ = written;
-    step_.reset();
-    writes_.push_back(sent);
+    writes_.push_back(written);
+}
 
+// The frame after a save: the read-back, whatever the keys. The screen says
+// "Clock updated." exactly when the clock read back what was sent (day and
+// hour without their flags), in 24-hour mode, its power flag clear; "No
+// clock answers." when the read-back came from no clock.
+void FrontEndModel::result(const std::vector<emu::BusTransfer> &transfers, size_t *next, const Screen &screen)
+{
     uint8_t back_status = 0;
     std::array<uint8_t, 7> back{};
     if (!take_reads(transfers, next, &back_status, &back, "a save's read-back"))
@@ -236,7 +267,7 @@ void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t 
     bool kept = (back_status & STATUS_24H) && !(back_status & STATUS_POWER);
     for (size_t i = 0; i < 7; ++i) {
         const uint8_t digits = (i == DAY || i == HOUR) ? 0x3F : 0xFF;
-        kept = kept && ((back[i] ^ sent[i]) & digits) == 0;
+        kept = kept && ((back[i] ^ saved_[i]) & digits) == 0;
     }
     if (kept) {
         ++counts_.updated;
@@ -273,10 +304,7 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<e
                     ++counts_.no_clock_screens;
                 else if (status & STATUS_POWER)
                     ++counts_.power_screens;
-                std::string problem;
-                if (printable_title_ && !is_info_screen(screen, *printable_title_, status, bcd, &problem))
-                    problems_.push_back("the screen is not the information screen: " + problem + "\n" +
-                                        printable(screen));
+                expect_info_screen(screen, status, bcd);
             }
         } else {
             if (pressed & KEY_SELECT) {
@@ -294,6 +322,9 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<e
             else
                 expect_start_screen(screen);
         }
+    } else if (state_ == State::Result) {
+        result(transfers, &next, screen);  // no key acts
+        state_ = State::Main;
     } else {
         ++counts_.edit_frames;
         // Day 0 is the mark for "not loaded": a step on the day may have
@@ -304,31 +335,44 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<e
         const bool loads = transfers.size() >= 2 && transfers[0].command == CMD_STATUS_READ &&
                            transfers[1].command == CMD_DATETIME_READ;
         std::optional<Record> expected = step_ ? std::nullopt : std::optional<Record>(values_);
+        bool left = false;  // a load from no clock left the editor
         if (must_load || (loads && may_load)) {
             uint8_t status = 0;
             std::array<uint8_t, 7> bcd{};
             if (take_reads(transfers, &next, &status, &bcd, "the editor's load")) {
                 status_ = status;
                 no_clock_ = no_clock_answered(status, bcd);
-                Record loaded{};
-                // A value above its field's top is loaded as the top.
-                for (int f = 0; f < FIELDS; ++f) {
-                    const int v = decoded_field(bcd, FIELD_INDEX[f], status);
-                    loaded[(size_t)FIELD_INDEX[f]] = (uint8_t)(v > fixed_high(f) ? fixed_high(f) : v);
-                }
-                expected = loaded;
-                values_ = loaded;
-                step_.reset();
-                cleared_ = false;
                 ++counts_.loads;
+                if (no_clock_) {
+                    // Nothing to edit: the information screen as a refresh
+                    // shows it, the record cleared, the main state; no key acts.
+                    ++counts_.loads_from_no_clock;
+                    expect_info_screen(screen, status, bcd);
+                    cleared_ = true;
+                    step_.reset();
+                    state_ = State::Main;
+                    left = true;
+                } else {
+                    Record loaded{};
+                    // A value above its field's top is loaded as the top.
+                    for (int f = 0; f < FIELDS; ++f) {
+                        const int v = decoded_field(bcd, FIELD_INDEX[f], status);
+                        loaded[(size_t)FIELD_INDEX[f]] = (uint8_t)(v > fixed_high(f) ? fixed_high(f) : v);
+                    }
+                    expected = loaded;
+                    values_ = loaded;
+                    step_.reset();
+                    cleared_ = false;
+                }
             }
         }
         const bool moves = pressed & (KEY_UP | KEY_DOWN | KEY_RIGHT | KEY_LEFT);
-        const bool saves = !moves && (pressed & KEY_START);
-        const bool cancels = !moves && !saves && (pressed & KEY_SELECT);
-        if (!saves && !cancels) {
-            // The frame draws before its key acts; a frame that leaves the
-            // editor leaves another screen.
+        const bool starts = !moves && (pressed & KEY_START);
+        const bool cancels = !moves && !starts && (pressed & KEY_SELECT);
+        bool drawn = false;
+        if (!left && !cancels) {
+            // The frame draws before its key acts; a cancel leaves another
+            // screen.
             if (const std::optional<Record> shown_values = read_edit_screen(screen, field_)) {
                 if (expected && *shown_values != *expected)
                     problems_.push_back("the editor does not show the values it should (day " +
@@ -338,18 +382,25 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<e
                     check_step(values_, *shown_values, *step_, "seen on the editor");
                 values_ = *shown_values;
                 step_.reset();
+                drawn = true;
             }
         }
-        if (pressed & (KEY_UP | KEY_DOWN)) {
+        if (left) {
+            // no key acts
+        } else if (pressed & (KEY_UP | KEY_DOWN)) {
             step_ = Step{field_, (pressed & KEY_UP) != 0};
             ++counts_.steps;
         } else if (pressed & KEY_RIGHT) {
             field_ = field_ == FIELDS - 1 ? 0 : field_ + 1;
         } else if (pressed & KEY_LEFT) {
             field_ = field_ == 0 ? FIELDS - 1 : field_ - 1;
-        } else if (saves) {
-            save(transfers, &next, screen);
-            state_ = State::Main;
+        } else if (starts && drawn) {
+            if (date_problem(values_).empty()) {
+                save(transfers, &next);
+                state_ = State::Result;
+            } else {
+                ++counts_.refused_saves;  // nothing is written; the editor stays
+            }
         } else if (cancels) {
             select_acted = true;
             ++counts_.cancels;

@@ -4,8 +4,9 @@
 // what the program computes: the values under edit are read off the editor's
 // screen and held to facts (a step moves one field within its range, by the
 // chip model's calendar; a load shows the record read, each field at most
-// its top; a save writes what was shown, only values the clock can hold), and
-// a save's result screen to what the clock read back.
+// its top; a save writes what was shown, only a calendar date and values
+// the clock can hold, resetting the clocks the games reset), and a save's
+// result screen, the next frame's, to what the clock read back then.
 #pragma once
 
 #include <array>
@@ -23,7 +24,7 @@ namespace robustness {
 
 using namespace screens;
 
-enum class State { Main, Edit };
+enum class State { Main, Edit, Result };
 const char *state_name(State s);
 
 // Keys are the platform's KEY_ bits.
@@ -31,6 +32,7 @@ std::string key_names(uint16_t keys);  // "START+UP", "-" for none
 
 using chip_model::CMD_DATETIME_READ;
 using chip_model::CMD_DATETIME_WRITE;
+using chip_model::CMD_RESET;
 using chip_model::CMD_STATUS_READ;
 using chip_model::CMD_STATUS_WRITE;
 
@@ -58,7 +60,8 @@ public:
     struct Counts {
         long frames = 0, edit_frames = 0, refreshes = 0, loads = 0, saves = 0, cancels = 0,
              entries = 0, refused_entries = 0, steps = 0, power_screens = 0, no_clock_screens = 0,
-             updated = 0, not_updated = 0, status_writes = 0;
+             updated = 0, not_updated = 0, resets = 0, refused_saves = 0, saves_to_no_clock = 0,
+             loads_from_no_clock = 0;
     };
     const Counts &counts() const { return counts_; }
 
@@ -77,7 +80,11 @@ private:
     // Takes the two reads of a refresh or a load from `transfers` at `*next`.
     bool take_reads(const std::vector<emu::BusTransfer> &transfers, size_t *next, uint8_t *status,
                     std::array<uint8_t, 7> *bcd, const char *what);
-    void save(const std::vector<emu::BusTransfer> &transfers, size_t *next, const Screen &screen);
+    // START with a calendar date: the save's frame, then the result's.
+    void save(const std::vector<emu::BusTransfer> &transfers, size_t *next);
+    void result(const std::vector<emu::BusTransfer> &transfers, size_t *next, const Screen &screen);
+    // The information screen for a reading, if the title is printable.
+    void expect_info_screen(const Screen &screen, uint8_t status, const std::array<uint8_t, 7> &bcd);
 
     std::optional<std::string> printable_title_;
     State state_ = State::Main;
@@ -91,6 +98,7 @@ private:
     std::optional<Screen> shown_;  // unknown only before the first frame
     std::optional<std::array<std::string, 2>> credits_;
     std::vector<Record> writes_;
+    Record saved_{};  // the record a save sent (clock form), for its result
     std::vector<std::string> problems_;
     Counts counts_;
 };

@@ -79,9 +79,10 @@ Expect info_power(const std::string &title_row, const Flags &flags)
     return {Expect::Exactly, power_warning_screen(title_row, flags)};
 }
 
-Expect edit(const char *date, const char *time, int field)
+// The editor; `problem`: the line that says why its date is none.
+Expect edit(const char *date, const char *time, int field, const std::string &problem = "")
 {
-    return {Expect::Exactly, editor_screen(date, time, field)};
+    return {Expect::Exactly, editor_screen(date, time, field, problem)};
 }
 
 Expect start_screen()
@@ -121,20 +122,14 @@ std::vector<HostileCase> hostile_cases()
                      {{START, no_clock("   P")}, {START, no_clock("   P")}, {SELECT, no_clock("   P")}},
                      State::Main,
                      {}});
-    // Before any START nothing has been read, so SELECT opens the editor: it
-    // loads seven 0xFF bytes, each field shown at its top. Saving puts valid
-    // BCD on the bus, though no clock is there to take it.
-    cases.push_back({"no_cartridge_editor_then_save",
+    // Before any START nothing has been read, so SELECT opens the editor:
+    // its load finds seven 0xFF bytes, no clock, and shows the information
+    // screen instead. Nothing is written, and SELECT is refused from then on.
+    cases.push_back({"no_cartridge_editor_first",
                      empty_slot(),
-                     {{SELECT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
-                      {UP, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
-                      {DOWN, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
-                      {RIGHT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
-                      {DOWN, edit("  31 / 11 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
-                      {UP, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_MONTH)},
-                      {START, not_updated("   No clock answers.")}},
+                     {{SELECT, no_clock("   P")}, {SELECT, no_clock("   P")}, {START, no_clock("   P")}},
                      State::Main,
-                     {{0x99, 0x12, 0x31, 0x06, 0x23, 0x59, 0x59}}});
+                     {}});
 
     // A cartridge without a clock: every read gives the ROM's halfword under
     // the port, so every bit is its bit 1: all 0x00, or all 0xFF.
@@ -150,17 +145,17 @@ std::vector<HostileCase> hostile_cases()
                      {{START, no_clock("   ADVANCE WARS")}, {SELECT, no_clock("   ADVANCE WARS")}},
                      State::Main,
                      {}});
-    // SELECT before any refresh opens the editor on the ROM's zeros; UP makes
-    // the day 1 and START saves: the status write finds "12-hour mode" in the
-    // zeros, and the read-back is from no clock.
-    cases.push_back({"no_clock_editor_first_then_save",
+    // SELECT before any refresh opens the editor, whose load finds the ROM's
+    // zeros: no clock, so the information screen, and no key of that frame
+    // or after writes anything.
+    cases.push_back({"no_clock_editor_first",
                      without_clock("ADVANCE WARS", 0x0000),
-                     {{SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
-                      {UP, edit("  01 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
-                      {START, not_updated("   No clock answers.")},
-                      {SELECT, not_updated("   No clock answers.")}},
+                     {{SELECT, no_clock("   ADVANCE WARS")},
+                      {UP, no_clock("   ADVANCE WARS")},
+                      {START, no_clock("   ADVANCE WARS")},
+                      {SELECT, no_clock("   ADVANCE WARS")}},
                      State::Main,
-                     {{0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}}});
+                     {}});
 
     cases.push_back({"chip_answers_all_ones",
                      cart("POKEMON EMER", answer_all(0xFF)),
@@ -169,13 +164,12 @@ std::vector<HostileCase> hostile_cases()
                       {SELECT, no_clock("   POKEMON EMER")}},
                      State::Main,
                      {}});
-    // The editor's load is a reading too, and finds no clock: after a cancel
-    // SELECT no longer opens the editor.
+    // The editor's load is a reading too, and finds no clock: the
+    // information screen says so, and SELECT no longer opens the editor.
     cases.push_back({"chip_answers_all_ones_editor_first",
                      cart("POKEMON EMER", answer_all(0xFF)),
-                     {{SELECT, edit("  31 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
-                      {SELECT, start_screen()},
-                      {SELECT, start_screen()},
+                     {{SELECT, no_clock("   POKEMON EMER")},
+                      {SELECT, no_clock("   POKEMON EMER")},
                       {START, no_clock("   POKEMON EMER")}},
                      State::Main,
                      {}});
@@ -186,10 +180,7 @@ std::vector<HostileCase> hostile_cases()
                       {SELECT, info_power("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})}},
                      State::Main,
                      {}});
-    // All zeros is no clock; but the editor, opened before any reading,
-    // still loads it. Day 0 is the mark for "not loaded", so every frame of
-    // the editor loads again and undoes the change of the frame before,
-    // until UP lifts the day to 1 (even with month 0, which has no length).
+    // All zeros is no clock.
     cases.push_back({"chip_answers_all_zeros",
                      cart("POKEMON EMER", answer_all(0x00)),
                      {{START, no_clock("   POKEMON EMER")},
@@ -197,23 +188,21 @@ std::vector<HostileCase> hostile_cases()
                      State::Main,
                      {}});
     // Status 0x00 with a record of zeros but for the second is a clock (in
-    // 12-hour mode): shown as read, and the editor opens.
+    // 12-hour mode): shown as read, and the editor opens, on month 0.
     cases.push_back({"status_0_and_zeros_but_the_second",
                      cart("POKEMON EMER", answer(0x00, {0, 0, 0, 0, 0, 0, 0x01})),
                      {{START, info("   POKEMON EMER", "   00/00/2000  wkday:  0", "   00:00:01", FLAGS_NONE)},
-                      {SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 01", FIELD_DAY)},
+                      {SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 01", FIELD_DAY, NO_SUCH_MONTH)},
+                      {START, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 01", FIELD_DAY, NO_SUCH_MONTH)},
                       {SELECT, start_screen()}},
                      State::Main,
                      {}});
+    // Opened before any reading, the editor's load finds the zeros: no clock.
     cases.push_back({"chip_answers_all_zeros_editor_first",
                      cart("POKEMON EMER", answer_all(0x00)),
-                     {{SELECT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
-                      {RIGHT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_MONTH)},
-                      {UP, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_MONTH)},
-                      {LEFT, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
-                      {DOWN, edit("  00 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
-                      {UP, edit("  01 / 00 / 2000  wkd: 0", "  00 : 00 : 00", FIELD_DAY)},
-                      {SELECT, start_screen()}},
+                     {{SELECT, no_clock("   POKEMON EMER")},
+                      {RIGHT, no_clock("   POKEMON EMER")},
+                      {SELECT, no_clock("   POKEMON EMER")}},
                      State::Main,
                      {}});
 
@@ -264,19 +253,20 @@ std::vector<HostileCase> hostile_cases()
                      State::Main,
                      {}});
 
-    // Month 0: the day keys do nothing; DOWN on the month gives 12. After a
-    // refresh the editor loads month 0 again, at the field it was left on,
-    // and UP gives 1.
+    // Month 0: no calendar has it, so START does nothing; the day keys do
+    // nothing either; DOWN on the month gives 12. After a refresh the editor
+    // loads month 0 again, at the field it was left on, and UP gives 1.
     cases.push_back({"month_0",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x00, 0x15, 0x03, 0x10, 0x20, 0x30})),
-                     {{SELECT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY)},
-                      {UP, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY)},
-                      {DOWN, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY)},
-                      {RIGHT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH)},
+                     {{SELECT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY, NO_SUCH_MONTH)},
+                      {UP, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY, NO_SUCH_MONTH)},
+                      {DOWN, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY, NO_SUCH_MONTH)},
+                      {START, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_DAY, NO_SUCH_MONTH)},
+                      {RIGHT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH, NO_SUCH_MONTH)},
                       {DOWN, edit("  15 / 12 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH)},
                       {SELECT, start_screen()},
                       {START, info("   POKEMON EMER", "   15/00/2024  wkday:  3", "   10:20:30")},
-                      {SELECT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH)},
+                      {SELECT, edit("  15 / 00 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH, NO_SUCH_MONTH)},
                       {UP, edit("  15 / 01 / 2024  wkd: 3", "  10 : 20 : 30", FIELD_MONTH)},
                       {SELECT, start_screen()}},
                      State::Main,
@@ -326,22 +316,23 @@ std::vector<HostileCase> hostile_cases()
 
     // Day 0: every editor frame loads again, so a change to another field is
     // undone at once; DOWN on the day gives the month's length (April: 30)
-    // and ends the loading. After a refresh it loads day 0 again, and UP
-    // gives 1; that record is saved.
+    // and ends the loading. After a refresh it loads day 0 again (START does
+    // nothing then), and UP gives 1; that record is saved.
     cases.push_back({"day_0_reloads_until_the_day_is_set",
                      cart("POKEMON EMER", answer(0x40, {0x24, 0x04, 0x00, 0x02, 0x08, 0x30, 0x00})),
                      {{START, info("   POKEMON EMER", "   00/04/2024  wkday:  2", "   08:30:00")},
-                      {SELECT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
-                      {RIGHT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
-                      {UP, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
-                      {LEFT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
+                      {SELECT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY, NO_SUCH_DAY)},
+                      {RIGHT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH, NO_SUCH_DAY)},
+                      {UP, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH, NO_SUCH_DAY)},
+                      {LEFT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY, NO_SUCH_DAY)},
                       {DOWN, edit("  30 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
                       {RIGHT, edit("  30 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
                       {UP, edit("  30 / 05 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
                       {SELECT, start_screen()},
                       {START, info("   POKEMON EMER", "   00/04/2024  wkday:  2", "   08:30:00")},
-                      {SELECT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH)},
-                      {LEFT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
+                      {SELECT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_MONTH, NO_SUCH_DAY)},
+                      {LEFT, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY, NO_SUCH_DAY)},
+                      {START, edit("  00 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY, NO_SUCH_DAY)},
                       {UP, edit("  01 / 04 / 2024  wkd: 2", "  08 : 30 : 00", FIELD_DAY)},
                       {START, not_updated("   00/04/2024  08:30:00")}},
                      State::Main,
@@ -350,7 +341,7 @@ std::vector<HostileCase> hostile_cases()
     cases.push_back({"day_0xC0_is_day_0",
                      cart("POKEMON EMER", answer(0x40, {0x99, 0x12, 0xC0, 0x06, 0x23, 0x59, 0x59})),
                      {{START, info("   POKEMON EMER", "   00/12/2099  wkday:  6", "   23:59:59")},
-                      {SELECT, edit("  00 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
+                      {SELECT, edit("  00 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY, NO_SUCH_DAY)},
                       {UP, edit("  01 / 12 / 2099  wkd: 6", "  23 : 59 : 59", FIELD_DAY)},
                       {SELECT, start_screen()}},
                      State::Main,
@@ -366,9 +357,9 @@ std::vector<HostileCase> hostile_cases()
                       {START, info("   POKEMON EMER", "   16/06/2024  wkday:  6", TIME)}},
                      State::Main,
                      {{0x24, 0x06, 0x16, 0x06, 0x12, 0x34, 0x56}}});
-    // A clock in 12-hour mode is switched to 24-hour mode by the save, with
-    // exactly the games' status 0x40: its interrupt bit is cleared (9 am
-    // reads the same in both modes).
+    // A clock in 12-hour mode is reset by the save, as the games reset it,
+    // and switched to 24-hour mode with exactly the games' status 0x40: its
+    // interrupt bit is cleared (9 am reads the same in both modes).
     CartSpec twelve_hour = cart("POKEMON RUBY");
     twelve_hour.status = 0x02;
     twelve_hour.datetime[4] = 0x09;
@@ -384,7 +375,8 @@ std::vector<HostileCase> hostile_cases()
                      {{0x24, 0x06, 0x15, 0x06, 0x09, 0x34, 0x56}}});
 
     // A chip in test mode: bit 7 of its second set (0x85 reads as 85 on the
-    // information screen). The editor loads 59, and the save clears the flag.
+    // information screen). The editor loads 59, and the save resets the
+    // chip and clears the flag.
     CartSpec test_mode = cart("POKEMON EMER");
     test_mode.datetime[6] = 0x85;
     cases.push_back({"second_in_test_mode_then_save",

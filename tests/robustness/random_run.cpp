@@ -22,8 +22,10 @@ constexpr uint64_t SECONDS_IN_CENTURY = 36525ull * 86400;  // 2000..2099
 // vertical blank.
 constexpr double CYCLES_PER_FRAME = 228 * 1232;
 constexpr double VBLANK_CYCLES = 68 * 1232;
-// A frame's work must end within a quarter of the vertical blank.
+// A frame's work must end within a quarter of the vertical blank; a save's
+// frame, which draws first, within 130,000 cycles (two settles).
 constexpr double FRAME_WORK_LIMIT = VBLANK_CYCLES / 4;
+constexpr double SAVE_FRAME_LIMIT = 130000;
 
 uint64_t env_number(const char *name, uint64_t fallback)
 {
@@ -239,7 +241,14 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::Slo
         std::string layout;
         if (!text_within_layout(result.screen, &layout))
             problems.push_back(layout + ":\n" + printable(result.screen));
-        if (result.busy_cycles > report.worst_busy_cycles) {
+        bool writes = false;
+        for (const emu::BusTransfer &t : transfers)
+            writes = writes || t.command == CMD_DATETIME_WRITE;
+        if (writes && result.busy_cycles > report.worst_save_cycles) {
+            report.worst_save_cycles = result.busy_cycles;
+            report.worst_save_frame = frame;
+        }
+        if (!writes && result.busy_cycles > report.worst_busy_cycles) {
             report.worst_busy_cycles = result.busy_cycles;
             report.worst_busy_frame = frame;
             const uint16_t pressed = (uint16_t)(keys_of(frame) & ~(frame > 0 ? keys_of(frame - 1) : 0));
@@ -278,14 +287,17 @@ std::string summary(const char *rig_name, uint64_t seed, chip_model::SlotKind sl
     std::snprintf(buf, sizeof buf,
                   "random run on %s, %s: %ld frames checked, seed %s, %.2f s (%.0f frames/s)\n"
                   "  frames in the editor %ld; refreshes %ld (%ld with the power flag, %ld from no clock);\n"
-                  "  editor loads %ld;\n"
-                  "  saves %ld (%ld updated, %ld not, %ld switched to 24-hour mode); cancels %ld;\n"
+                  "  editor loads %ld (%ld from no clock, back to the information screen);\n"
+                  "  saves %ld (%ld updated, %ld not, %ld reset first, %ld writing nothing to no clock);\n"
+                  "  START refused on a date no calendar has %ld; cancels %ld;\n"
                   "  editor entries %ld, refused for the power flag or no clock %ld;\n"
                   "  field steps %ld; chip replies %ld, garbled: %ld status, %ld date-time;\n"
                   "  valid date-times at a wrap of some field %ld\n",
                   rig_name, slot_name(slot), r.frames, hex64(seed).c_str(), r.seconds,
                   r.seconds > 0 ? (double)r.frames / r.seconds : 0.0, c.edit_frames, c.refreshes,
-                  c.power_screens, c.no_clock_screens, c.loads, c.saves, c.updated, c.not_updated, c.status_writes, c.cancels, c.entries, c.refused_entries, c.steps,
+                  c.power_screens, c.no_clock_screens, c.loads, c.loads_from_no_clock, c.saves, c.updated,
+                  c.not_updated, c.resets, c.saves_to_no_clock, c.refused_saves, c.cancels, c.entries,
+                  c.refused_entries, c.steps,
                   r.replies, r.garbled_status, r.garbled_datetime, r.edge_dates);
     std::string s = buf;
     if (r.worst_busy_frame >= 0) {
@@ -293,14 +305,21 @@ std::string summary(const char *rig_name, uint64_t seed, chip_model::SlotKind sl
         // the cartridge bus takes on a console.
         const bool within = (double)r.worst_busy_cycles <= FRAME_WORK_LIMIT;
         std::snprintf(buf, sizeof buf,
-                      "  worst frame: %llu console cycles (%.1f%% of a frame, %.1f%% of the vertical blank),\n"
-                      "    at frame %ld (%s);\n"
+                      "  worst frame but a save's: %llu console cycles (%.1f%% of a frame, %.1f%% of the vertical\n"
+                      "    blank), at frame %ld (%s);\n"
                       "  frames longer than one display frame: %ld\n"
-                      "  no frame's work over a quarter of the vertical blank (%.0f cycles): %s\n",
+                      "  no such frame's work over a quarter of the vertical blank (%.0f cycles): %s\n",
                       (unsigned long long)r.worst_busy_cycles, 100.0 * (double)r.worst_busy_cycles / CYCLES_PER_FRAME,
                       100.0 * (double)r.worst_busy_cycles / VBLANK_CYCLES, r.worst_busy_frame,
                       r.worst_busy_what.c_str(), r.long_frames, FRAME_WORK_LIMIT, within ? "met" : "NOT met");
         s += buf;
+        if (r.worst_save_frame >= 0) {
+            std::snprintf(buf, sizeof buf,
+                          "  worst save's frame: %llu console cycles, at frame %ld; within %.0f: %s\n",
+                          (unsigned long long)r.worst_save_cycles, r.worst_save_frame, SAVE_FRAME_LIMIT,
+                          (double)r.worst_save_cycles <= SAVE_FRAME_LIMIT ? "met" : "NOT met");
+            s += buf;
+        }
     }
     return s;
 }

@@ -18,9 +18,13 @@ struct RandomRunReport {
     std::string failure;  // with the seed, the frame and the last keys
     FrontEndModel::Counts counts;
     long replies = 0, garbled_status = 0, garbled_datetime = 0, edge_dates = 0;
+    // The worst frame of work but a save's, and the worst save's frame (it
+    // may take two settles).
     uint64_t worst_busy_cycles = 0;
     long worst_busy_frame = -1;
     std::string worst_busy_what;  // the state and keys of that frame
+    uint64_t worst_save_cycles = 0;
+    long worst_save_frame = -1;
     long long_frames = 0;         // frames whose work outlasted one display frame
 };
 

@@ -36,16 +36,23 @@ TEST(RandomRun, RandomKeysAndGarbledRepliesKeepEveryInvariant)
         // A run that never got there proves nothing about these paths.
         if (k.frames < 1000)
             continue;
-        EXPECT_GT(report.counts.saves, 0);
         EXPECT_GT(report.counts.refused_entries, 0);
+        if (k.slot == chip_model::SlotKind::Clock) {
+            EXPECT_GT(report.counts.saves, 0);
+        }
         if (k.slot == chip_model::SlotKind::Clock && k.frames >= 10000) {
             EXPECT_GT(report.counts.cancels, 0);
+            EXPECT_GT(report.counts.resets, 0);
+            EXPECT_GT(report.counts.refused_saves, 0);
             EXPECT_GT(report.garbled_datetime, 0);
             EXPECT_GT(report.garbled_status, 0);
         } else if (k.slot != chip_model::SlotKind::Clock) {
+            // The editor opens only before the first reading, and its load
+            // finds no clock: nothing is ever saved.
             EXPECT_GT(report.counts.no_clock_screens, 0);
             EXPECT_EQ(report.counts.no_clock_screens, report.counts.refreshes);
-            EXPECT_EQ(0, report.counts.updated);
+            EXPECT_EQ(report.counts.loads_from_no_clock, report.counts.loads);
+            EXPECT_EQ(0, report.counts.saves);
         }
     }
     std::printf("%s", figures.c_str());

@@ -6,6 +6,8 @@ namespace access_text {
 
 namespace {
 
+constexpr uint16_t CHIP_SELECT = 0x4;  // pin 2 of the data register
+
 std::string bits_of(uint8_t byte, bool msb_first)
 {
     std::string bits;
@@ -81,7 +83,7 @@ int count(const Accesses &accesses, bool writes)
 {
     int n = 0;
     for (const std::string &t : accesses)
-        n += (t.compare(0, 4, "read") != 0) == writes;
+        n += writes ? t.find('=') != std::string::npos : t.compare(0, 4, "read") == 0;
     return n;
 }
 
@@ -103,6 +105,16 @@ Accesses closing()
 Accesses turn_to_receive()
 {
     return ops("dir=5");
+}
+
+bool is_settle(uint64_t gap_cycles, uint16_t last_data_written)
+{
+    return gap_cycles >= SETTLE_GAP_CYCLES && (last_data_written & CHIP_SELECT);
+}
+
+Accesses settle()
+{
+    return {"settle"};
 }
 
 Accesses operation(const Accesses &opening, uint8_t command, const Accesses &payload)
@@ -127,12 +139,17 @@ Accesses rtc_set_accesses(const chip_model::DateTime &bcd)
     Accesses payload;
     for (uint8_t b : bcd)
         payload = payload + send_data(b);
-    return operation(opening(), chip_model::CMD_DATETIME_WRITE, payload);
+    return operation(opening(), chip_model::CMD_DATETIME_WRITE, payload + settle());
 }
 
 Accesses rtc_set_status_accesses(uint8_t status)
 {
-    return operation(opening(), chip_model::CMD_STATUS_WRITE, send_data(status));
+    return operation(opening(), chip_model::CMD_STATUS_WRITE, send_data(status) + settle());
+}
+
+Accesses rtc_reset_accesses()
+{
+    return operation(opening(), chip_model::CMD_RESET, {});
 }
 
 Accesses refresh_accesses()
@@ -140,12 +157,12 @@ Accesses refresh_accesses()
     return rtc_enable_accesses() + rtc_get_accesses();
 }
 
-Accesses save_accesses(const chip_model::DateTime &bcd, std::optional<uint8_t> status_sent)
+Accesses save_accesses(const chip_model::DateTime &bcd, bool reset)
 {
-    Accesses out = rtc_enable_accesses();
-    if (status_sent)
-        out = out + rtc_set_status_accesses(*status_sent);
-    return out + rtc_set_accesses(bcd) + refresh_accesses();
+    Accesses out = refresh_accesses();
+    if (reset)
+        out = out + rtc_reset_accesses() + rtc_set_status_accesses(chip_model::STATUS_24H);
+    return out + rtc_set_accesses(bcd);
 }
 
 ::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected)

@@ -34,9 +34,11 @@ public:
     std::vector<GpioAccess> accesses;
     std::vector<int> title_indices;
 
+    uint64_t cycles = 0;
+
     void gpio_write(Gpio reg, u16 value) override
     {
-        accesses.push_back({reg, true, value});
+        accesses.push_back({reg, true, value, cycles});
         cart.write(port_register(reg), value);
     }
 
@@ -45,7 +47,7 @@ public:
         u16 value = cart.read(port_register(reg));
         if (read_hook)
             value = read_hook(reg, value);
-        accesses.push_back({reg, false, value});
+        accesses.push_back({reg, false, value, cycles});
         return value;
     }
 
@@ -57,9 +59,12 @@ public:
 };
 
 // The platform calls: logged, and each VBlankIntrWait handed to the frame
-// hook, which may end the run by throwing through main.
+// hook, which may end the run by throwing through main. A wait on the
+// cartridge bus moves the slot's count of cycles.
 class Calls final : public PlatformHooks {
 public:
+    explicit Calls(uint64_t &cycles) : cycles_(cycles) {}
+
     std::vector<std::string> log;
     FrameHook frame_hook;
     int frames = 0;
@@ -73,10 +78,14 @@ public:
         if (frame_hook)
             frame_hook(frame);
     }
+    void cart_wait(u32 cycles) override { cycles_ += cycles; }
+
+private:
+    uint64_t &cycles_;
 };
 
 Slot slot;
-Calls calls;
+Calls calls(slot.cycles);
 // Plugged in before any test runs.
 struct PlugIn {
     PlugIn()
@@ -160,6 +169,11 @@ std::string screen_text()
 std::vector<std::string> &platform_calls()
 {
     return calls.log;
+}
+
+uint64_t console_cycles()
+{
+    return slot.cycles;
 }
 
 int run(const FrameHook &hook)

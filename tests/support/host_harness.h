@@ -25,6 +25,7 @@ struct GpioAccess {
     Gpio reg;
     bool write;
     u16 value;
+    uint64_t cycle = 0;  // console_cycles() when it was made (not compared)
     bool operator==(const GpioAccess &o) const
     {
         return reg == o.reg && write == o.write && value == o.value;
@@ -62,6 +63,13 @@ std::string screen_text();  // the rows joined by line feeds, trailing blanks cu
 
 // ---- platform calls, in order ("irqInit", "irqEnable 1", ...) ----
 std::vector<std::string> &platform_calls();
+
+// ---- time ----
+// Console cycles counted since the process started: the host has no timing
+// of its own, so only the program's waits on the cartridge bus (cart_wait,
+// the clock driver's settle) move it. A clock chip that times its writes
+// takes this as its cycle source.
+uint64_t console_cycles();
 
 // ---- running the program ----
 // Thrown by the frame hook, out through VBlankIntrWait, to leave main.

@@ -372,7 +372,8 @@ bool is_not_updated_screen(const Screen &s, uint8_t status, const std::array<uin
                         {v(DAY), v(MONTH), 2000 + v(YEAR), v(HOUR), v(MINUTE), v(SECOND)}, problem);
 }
 
-Screen editor_screen(const std::string &date, const std::string &time, int field)
+Screen editor_screen(const std::string &date, const std::string &time, int field,
+                     const std::string &date_problem)
 {
     std::array<std::string, SCREEN_ROWS> rows;
     rows[ROW_HEADING] = " Edit Real-Time Clock";
@@ -384,31 +385,51 @@ Screen editor_screen(const std::string &date, const std::string &time, int field
     rows[EDIT_TIME_MARKS_ABOVE] = rows[EDIT_TIME_MARKS_BELOW] = marker_line(EDIT_TIME_MARKS_ABOVE, field);
     rows[EDIT_TIME] = time;
     rows[EDIT_SAVE_HINT] = " Press START to save to RTC.";
+    rows[EDIT_DATE_PROBLEM] = date_problem;
     return screen_of(rows);
+}
+
+std::string date_problem_of(const Record &v)
+{
+    static const int LENGTHS[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int month = v[MONTH];
+    if (month < 1 || month > 12)
+        return NO_SUCH_MONTH;
+    const int length = month == 2 && (v[YEAR] & 3) == 0 ? 29 : LENGTHS[month];
+    return v[DAY] < 1 || v[DAY] > length ? NO_SUCH_DAY : "";
 }
 
 Screen editor_screen(const Record &v, int field)
 {
     return editor_screen(format("  %02d / %02d / 20%02d  wkd: %d", v[DAY], v[MONTH], v[YEAR], v[WEEKDAY]),
-                         format("  %02d : %02d : %02d", v[HOUR], v[MINUTE], v[SECOND]), field);
+                         format("  %02d : %02d : %02d", v[HOUR], v[MINUTE], v[SECOND]), field,
+                         date_problem_of(v));
 }
 
 std::optional<EditorReading> read_editor(const Screen &s, std::string *problem)
 {
-    // Every row but the value lines and their marker lines is fixed.
-    const Screen blank = editor_screen(Record{}, -1);
+    // Every row but the value lines, their marker lines and the line below
+    // the hint is fixed.
+    const Screen blank = editor_screen("", "", -1);
     for (int r = 0; r < SCREEN_ROWS; ++r) {
         const bool varies = (r >= EDIT_DATE_MARKS_ABOVE && r <= EDIT_DATE_MARKS_BELOW) ||
-                            (r >= EDIT_TIME_MARKS_ABOVE && r <= EDIT_TIME_MARKS_BELOW);
+                            (r >= EDIT_TIME_MARKS_ABOVE && r <= EDIT_TIME_MARKS_BELOW) ||
+                            r == EDIT_DATE_PROBLEM;
         if (!varies && s[(size_t)r] != blank[(size_t)r]) {
             fail(problem, "row " + std::to_string(r) + " is not the editor's");
             return std::nullopt;
         }
     }
+    EditorReading reading;
+    reading.date_problem = trimmed(s[EDIT_DATE_PROBLEM]);
+    if (reading.date_problem != "" && reading.date_problem != NO_SUCH_MONTH &&
+        reading.date_problem != NO_SUCH_DAY) {
+        fail(problem, "row " + std::to_string(EDIT_DATE_PROBLEM) + " is not the editor's");
+        return std::nullopt;
+    }
 
     // "  dd / mm / 20yy  wkd: w" with one or two weekday digits.
     const std::string &date = s[EDIT_DATE];
-    EditorReading reading;
     const int day = two_digits(date, 2), month = two_digits(date, 7), year = two_digits(date, 14);
     const bool date_ok = day >= 0 && month >= 0 && year >= 0 && date.compare(4, 3, " / ") == 0 &&
                          date.compare(9, 5, " / 20") == 0 && date.compare(16, 7, "  wkd: ") == 0 &&

@@ -66,6 +66,11 @@ constexpr int INFO_REFRESH_HINT = 15, INFO_EDIT_HINT = 17;
 constexpr int EDIT_DATE_LABEL = 4, EDIT_DATE_MARKS_ABOVE = 6, EDIT_DATE = 7, EDIT_DATE_MARKS_BELOW = 8;
 constexpr int EDIT_TIME_LABEL = 10, EDIT_TIME_MARKS_ABOVE = 12, EDIT_TIME = 13, EDIT_TIME_MARKS_BELOW = 14;
 constexpr int EDIT_SAVE_HINT = 16;
+// Below the hint, while the date is no calendar date (START then does
+// nothing): why.
+constexpr int EDIT_DATE_PROBLEM = 18;
+inline const std::string NO_SUCH_MONTH = " No such month.";
+inline const std::string NO_SUCH_DAY = " No such day in this month.";
 
 // A save's result: "Clock updated." or "Clock NOT updated." with what the
 // clock reads back.
@@ -100,8 +105,10 @@ Screen power_warning_screen(const std::string &title, const Flags &flags);
 // The same when no clock answers.
 Screen no_clock_screen(const std::string &title);
 
-// The editor with these value lines, the markers on this field.
-Screen editor_screen(const std::string &date, const std::string &time, int field);
+// The editor with these value lines, the markers on this field, and the
+// line that says why the date is none ("" for a calendar date).
+Screen editor_screen(const std::string &date, const std::string &time, int field,
+                     const std::string &date_problem = "");
 
 Screen clock_updated_screen();
 // A save that the clock did not keep, with the line that shows what it
@@ -139,17 +146,23 @@ enum { YEAR = 0, MONTH = 1, DAY = 2, WEEKDAY = 3, HOUR = 4, MINUTE = 5, SECOND =
 enum { FIELD_DAY, FIELD_MONTH, FIELD_YEAR, FIELD_WEEKDAY, FIELD_HOUR, FIELD_MINUTE, FIELD_SECOND,
        FIELDS };
 
-// The editor with these values, the markers on this field.
+// The line the editor shows below its hint for these values: NO_SUCH_MONTH
+// for a month 0 or above 12, else NO_SUCH_DAY for a day 0 or past the
+// month's length (February by year & 3), else "".
+std::string date_problem_of(const Record &values);
+// The editor with these values, the markers on this field, and that line.
 Screen editor_screen(const Record &values, int field);
 
 // What an edit screen shows, read back from the cells alone.
 struct EditorReading {
     Record values{};
     int marked_field = -1;
+    std::string date_problem;  // the line below the hint, "" if none
 };
 // The reading, or the first way in which the screen is not the editor's
 // layout (fixed rows, digit positions, identical marker lines above and
-// below, exactly one field's slot marked) in `problem`.
+// below, exactly one field's slot marked, no line or one of the two below
+// the hint) in `problem`.
 std::optional<EditorReading> read_editor(const Screen &screen, std::string *problem);
 
 // Nothing beyond the last column that a line of the program may use (the

@@ -236,16 +236,26 @@ TEST(ChipStatus, WriteSetsTheWritableBitsButNotThePowerFlag)
     EXPECT_EQ(chip.status(), 0xC0) << "the power flag is read-only";
 }
 
+// The games' reset: whatever the chip held (power flag, 12-hour mode, the
+// interrupt bits, test mode, a date in the afternoon), status 0 and
+// 2000-01-01 00:00:00, weekday 0, at once and without data.
 TEST(ChipStatus, ResetClearsStatusAndClock)
 {
     ClockChipModel chip;
-    chip.set_status(0xEA);
-    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30});
+    chip.set_status(0x40);
+    chip.set_datetime({0x23, 0x06, 0x15, 0x03, 0x95, 0x20, 0xB0});  // 15:20:30, test mode
+    chip.set_status(0xAA);  // power flag, 12-hour mode, IntAE, IntME, IntFE
+    ASSERT_TRUE(chip.test_mode());
     Wire wire(chip);
     wire.start();
     wire.send(RESET);
     EXPECT_EQ(chip.status(), 0x00);
+    EXPECT_FALSE(chip.test_mode());
     EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00}));
+    wire.end();
+    EXPECT_TRUE(chip.transfers().back().received.empty());
+    chip.advance(1000);
+    EXPECT_EQ(hex(chip.datetime()), hex(DateTime{0x00, 0x01, 0x01, 0x00, 0x00, 0x00, 0x01})) << "and runs";
 }
 
 // After a battery change the chip reads 0x82: power flag, 12-hour mode.
@@ -462,6 +472,93 @@ TEST(ChipDateTime, TestFlagOfTheSecondIsKeptAndReported)
         EXPECT_EQ((int)chip.transfers().back().sent[2], c.second_later) << c.what << ": time read a second later";
         EXPECT_EQ((int)chip.transfers().back().sent[1], c.minute_later) << c.what << ": minute a second later";
     }
+}
+
+// ---- a flash cart's translated clock ----
+
+// A write reaches the cart's own clock only if chip select stays high for
+// the settle after the write's last rising edge; a write closed sooner is
+// lost whole, and the chip keeps what it had. A real chip (settle 0) takes
+// the same writes closed at once.
+TEST(ChipTranslated, WriteIsKeptOnlyAfterTheSettle)
+{
+    const DateTime before{0x23, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30};
+    const DateTime written{0x24, 0x12, 0x31, 0x06, 0x09, 0x59, 0x58};
+    struct Case {
+        uint64_t settle;      // of the cart; 0: a real chip
+        uint64_t held_high;   // cycles from the last rising edge to chip select's fall
+        bool kept;
+    };
+    const Case cases[] = {
+        {TRANSLATED_SETTLE_CYCLES, TRANSLATED_SETTLE_CYCLES, true},
+        {TRANSLATED_SETTLE_CYCLES, 45000, true},
+        {TRANSLATED_SETTLE_CYCLES, TRANSLATED_SETTLE_CYCLES - 1, false},
+        {TRANSLATED_SETTLE_CYCLES, 22, false},
+        {0, 0, true},
+    };
+    for (const Case &c : cases) {
+        const std::string what = "settle " + std::to_string(c.settle) + ", held " + std::to_string(c.held_high);
+        uint64_t cycles = 1000;
+        ClockChipModel chip;
+        chip.set_cycle_source([&cycles] { return cycles; });
+        chip.set_datetime(before);
+        chip.set_status(0x02);
+        chip.set_translated(c.settle);
+        Wire wire(chip);
+
+        wire.start();
+        wire.send(STATUS_WRITE);
+        wire.send("0000 0010");  // 0x40
+        if (c.settle) {
+            EXPECT_EQ(chip.status(), 0x02) << what << ": nothing taken before chip select falls";
+        }
+        cycles += c.held_high;
+        wire.end();
+        EXPECT_EQ(chip.status(), c.kept ? 0x40 : 0x02) << what << ": status write";
+
+        wire.start();
+        wire.send(DATETIME_WRITE);
+        wire.send("0010 0100  0100 1000  1000 1100  0110 0000  1001 0000  1001 1010  0001 1010");
+        cycles += c.held_high;
+        wire.end();
+        const DateTime expected = c.kept ? written : before;
+        EXPECT_EQ(hex(chip.datetime()), hex(expected)) << what << ": date-time write";
+        EXPECT_EQ(chip.lost_writes(), c.kept ? 0 : 2) << what;
+    }
+}
+
+// Without a cycle source a translated clock's time stands at 0: no write
+// is ever kept, however long the program waits.
+TEST(ChipTranslated, WithoutACycleSourceEveryWriteIsLost)
+{
+    ClockChipModel chip;
+    chip.set_status(0x02);
+    chip.set_translated(TRANSLATED_SETTLE_CYCLES);
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_WRITE);
+    wire.send("0000 0010");
+    wire.end();
+    EXPECT_EQ(chip.status(), 0x02);
+    EXPECT_EQ(chip.lost_writes(), 1);
+}
+
+// The settle counts from the last bit, not from the opening: a long
+// transfer whose last bit is closed at once is still lost.
+TEST(ChipTranslated, SettleCountsFromTheLastRisingEdge)
+{
+    uint64_t cycles = 0;
+    ClockChipModel chip;
+    chip.set_cycle_source([&cycles] { return cycles; });
+    chip.set_status(0x02);
+    chip.set_translated(TRANSLATED_SETTLE_CYCLES);
+    Wire wire(chip);
+    wire.start();
+    wire.send(STATUS_WRITE);
+    cycles += 2 * TRANSLATED_SETTLE_CYCLES;  // a slow first half
+    wire.send("0000 0010");
+    wire.end();
+    EXPECT_EQ(chip.status(), 0x02);
 }
 
 // ---- time ----

@@ -11,7 +11,7 @@ using Record = std::array<u8, 7>;
 
 // rtc_set with 24, 12, 31, 6, 23, 59, 58: the opening; the date-time-write
 // command, bit by bit; the seven BCD bytes, each least significant bit
-// first; the closing.
+// first; the settle; the closing.
 const Accesses SET_EXAMPLE = opening() + send_bits("0110 0100") +
                              send_bits("0010 0100") +  // 0x24
                              send_bits("0100 1000") +  // 0x12
@@ -20,7 +20,7 @@ const Accesses SET_EXAMPLE = opening() + send_bits("0110 0100") +
                              send_bits("1100 0100") +  // 0x23
                              send_bits("1001 1010") +  // 0x59
                              send_bits("0001 1010") +  // 0x58
-                             closing();
+                             settle() + closing();
 
 TEST_F(ClockWriteTest, SetMakesItsAccessesInOrder)
 {
@@ -107,8 +107,8 @@ TEST_F(ClockWriteTest, SetRightAfterPowerOnIsTaken)
     EXPECT_EQ(cart.datetime_writes()[0], (std::vector<u8>{0x24, 0x12, 0x31, 0x06, 0x23, 0x59, 0x58}));
 }
 
-// rtc_set_status: the opening, command 0x62, one data byte, the closing: 71
-// writes, no read, and the transfer ended with all pins driven.
+// rtc_set_status: the opening, command 0x62, one data byte, the settle, the
+// closing: 71 writes, no read, and the transfer ended with all pins driven.
 TEST_F(ClockWriteTest, SetStatusMakesItsAccessesInOrder)
 {
     Cartridge cart("POKEMON RUBY", Port::Cold);
@@ -119,7 +119,7 @@ TEST_F(ClockWriteTest, SetStatusMakesItsAccessesInOrder)
     for (const host::GpioAccess &a : log)
         EXPECT_TRUE(a.write) << "rtc_set_status reads nothing";
     EXPECT_TRUE(
-        same_accesses(describe(log), opening() + send_bits("0110 0010") + send_bits("0101 0010") + closing()));
+        same_accesses(describe(log), opening() + send_bits("0110 0010") + send_bits("0101 0010") + settle() + closing()));
     EXPECT_EQ(cart.port.direction(), RTC_DIR_SEND);
     EXPECT_FALSE(cart.chip.in_transfer());
     EXPECT_EQ(cart.chip.status(), 0x4A) << "taken on a cold port";

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "platform/cart.h"
 
 namespace kt {
 namespace {
@@ -386,7 +387,8 @@ std::string out_of_range(const std::vector<u8> &bcd)
 // A value above its field's top is loaded as the top (day 31, month 12,
 // year 99, weekday 6, hour 23, minute and second 59), so the screen keeps its
 // layout and a plain START sends only values the clock can hold: no second
-// with bit 7, the chip's test-mode flag, set. A day or month of 0 stays 0.
+// with bit 7, the chip's test-mode flag, set. A day or month of 0 stays 0;
+// a date so loaded that no calendar has is shown as none and not sent.
 TEST_F(EditorSessionTest, LoadKeepsEachFieldAtMostItsTop)
 {
     struct Case {
@@ -394,7 +396,8 @@ TEST_F(EditorSessionTest, LoadKeepsEachFieldAtMostItsTop)
         u8 status;    // as the clock answers
         DateTime bcd;  // as the clock answers
         const char *date, *time;  // the editor's value lines
-        std::vector<u8> sent;     // by START at once
+        std::vector<u8> sent;     // by START at once; none: START refused
+        std::string problem = "";   // the line below the hint
     };
     const Case cases[] = {
         {"a second in test mode", 0x40, with(MID, 6, 0x85), "  15 / 06 / 2023  wkd: 3", "  10 : 20 : 59",
@@ -418,13 +421,14 @@ TEST_F(EditorSessionTest, LoadKeepsEachFieldAtMostItsTop)
          {0x23, 0x06, 0x15, 0x06, 0x10, 0x20, 0x30}},
         {"month 0x13", 0x40, with(MID, 1, 0x13), "  15 / 12 / 2023  wkd: 3", "  10 : 20 : 30",
          {0x23, 0x12, 0x15, 0x03, 0x10, 0x20, 0x30}},
-        {"day 0x3A", 0x40, with(MID, 2, 0x3A), "  31 / 06 / 2023  wkd: 3", "  10 : 20 : 30",
-         {0x23, 0x06, 0x31, 0x03, 0x10, 0x20, 0x30}},
+        {"day 0x3A", 0x40, with(MID, 2, 0x3A), "  31 / 06 / 2023  wkd: 3", "  10 : 20 : 30", {}, NO_SUCH_DAY},
+        {"day 0x3A in a long month", 0x40, {0x23, 0x07, 0x3A, 0x03, 0x10, 0x20, 0x30}, "  31 / 07 / 2023  wkd: 3",
+         "  10 : 20 : 30", {0x23, 0x07, 0x31, 0x03, 0x10, 0x20, 0x30}},
         {"year 0x9A", 0x40, with(MID, 0, 0x9A), "  15 / 06 / 2099  wkd: 3", "  10 : 20 : 30",
          {0x99, 0x06, 0x15, 0x03, 0x10, 0x20, 0x30}},
-        // Day 0 is the not-loaded mark: START loads again and sends it.
+        // Day 0 is the not-loaded mark: START loads again, and refuses.
         {"day and month 0", 0x40, {0x23, 0x00, 0x00, 0x03, 0x10, 0x20, 0x30}, "  00 / 00 / 2023  wkd: 3",
-         "  10 : 20 : 30", {0x23, 0x00, 0x00, 0x03, 0x10, 0x20, 0x30}},
+         "  10 : 20 : 30", {}, NO_SUCH_MONTH},
     };
     for (const Case &c : cases) {
         Cartridge cart;
@@ -437,8 +441,13 @@ TEST_F(EditorSessionTest, LoadKeepsEachFieldAtMostItsTop)
         EXPECT_EQ(line(s, EDIT_DATE), c.date) << c.what;
         EXPECT_EQ(line(s, EDIT_TIME), c.time) << c.what;
         EXPECT_EQ(line(s, EDIT_SAVE_HINT), " Press START to save to RTC.") << c.what;
+        EXPECT_EQ(line(s, EDIT_DATE_PROBLEM), c.problem) << c.what;
         program.tap(KEY_START);
         const auto writes = cart.datetime_writes();
+        if (c.sent.empty()) {
+            EXPECT_TRUE(writes.empty()) << c.what;
+            continue;
+        }
         ASSERT_FALSE(writes.empty()) << c.what;
         EXPECT_EQ(writes.back(), c.sent) << c.what;
         EXPECT_EQ(out_of_range(writes.back()), "") << c.what;
@@ -446,7 +455,8 @@ TEST_F(EditorSessionTest, LoadKeepsEachFieldAtMostItsTop)
 }
 
 // A chip in test mode (second 0x85, as it reads): a save without a change
-// writes second 59 and takes the chip out of test mode.
+// resets it, as the games do, and writes second 59: the chip is out of test
+// mode.
 TEST_F(EditorSessionTest, SaveTakesAChipOutOfTestMode)
 {
     Cartridge cart;
@@ -497,7 +507,9 @@ TEST_F(EditorTest, DayZeroMonthZeroClockDoesNotTrapTheEditor)
 }
 
 // Whatever the clock held and whichever field was pressed last, a save
-// sends seven valid BCD bytes, each field at most its top.
+// sends seven valid BCD bytes, each field at most its top; and START sends
+// nothing at all while the date shown is none (by the chip model's
+// calendar).
 TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
 {
     const DateTime clocks[] = {
@@ -522,6 +534,13 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
                 const EditView shown_before = read_edit_screen(program.screen());
                 program.tap(KEY_START);
                 const auto writes = cart.datetime_writes();
+                const bool calendar_date =
+                    shown_before.month >= 1 && shown_before.month <= 12 && shown_before.day >= 1 &&
+                    shown_before.day <= chip_model::days_in_month(shown_before.year, shown_before.month);
+                if (!calendar_date) {
+                    EXPECT_TRUE(writes.empty()) << ::testing::PrintToString(shown_before.as_bcd());
+                    continue;
+                }
                 ASSERT_FALSE(writes.empty());
                 EXPECT_EQ(out_of_range(writes.back()), "")
                     << ::testing::PrintToString(writes.back()) << " field " << FIELD_NAMES[pos];
@@ -531,83 +550,248 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
     }
 }
 
-// START saves in one frame: a fresh status read; a switch to 24-hour mode
-// only when the clock is in 12-hour mode, with exactly the games' status
-// 0x40 (no interrupt bit kept); the write of the record on the screen, BCD
-// in the clock's order; the read-back.
-TEST_F(EditorSessionTest, SaveFrameMakesExactlyTheseAccesses)
+// START's frame draws the editor, as every edit frame does, then reads the
+// clock afresh and writes it, the games' way: a clock found with the power
+// flag, in 12-hour mode or in test mode (bit 7 of the second) gets the
+// reset command and exactly the games' status 0x40 (no interrupt bit kept)
+// first; any other gets the record alone, its status untouched. Nothing is
+// read back in that frame.
+TEST_F(EditorSessionTest, SaveResetsTheClockTheGamesResetAndWritesTheRecord)
 {
     struct Case {
-        u8 status;                     // the chip's before the save
-        std::optional<u8> status_sent;  // by the switch to 24-hour mode
-        u8 after;                      // the chip's after it
+        const char *what;
+        u8 status;      // the chip's at the save
+        u8 second;      // the chip's, as set (bit 7: test mode)
+        bool reset;
+        u8 after;       // the chip's status after the save
     };
-    const Case cases[] = {{0x40, std::nullopt, 0x40}, {0x6A, std::nullopt, 0x6A}, {0x00, 0x40, 0x40},
-                          {0x2A, 0x40, 0x40},         {0x08, 0x40, 0x40},         {0x02, 0x40, 0x40}};
+    const Case cases[] = {
+        {"a 24-hour clock", 0x40, 0x00, false, 0x40},
+        {"interrupt bits kept", 0x6A, 0x00, false, 0x6A},
+        {"the power flag", 0xC0, 0x00, true, 0x40},
+        {"12-hour mode", 0x00, 0x00, true, 0x40},
+        {"12-hour mode with interrupt bits", 0x2A, 0x00, true, 0x40},
+        {"test mode", 0x40, 0x80, true, 0x40},
+        {"after a battery change", 0x82, 0x00, true, 0x40},
+    };
     for (const Case &c : cases) {
         Cartridge cart;
-        cart.chip.set_status(c.status);
-        cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+        cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, c.second});
+        cart.chip.set_status((u8)(c.status & ~chip_model::STATUS_POWER));
         Program program;
         program.frame(KEY_SELECT);
         program.frame();
         program.tap(KEY_UP);  // day 16
-        const DateTime shown = {0x24, 0x03, 0x16, 0x05, 0x08, 0x30, 0x00};
-        const EditView v = read_edit_screen(program.screen());
-        ASSERT_EQ(v.as_bcd(), std::vector<u8>(shown.begin(), shown.end()));
+        // A second in test mode loads as 59.
+        const u8 second = (c.second & chip_model::SECOND_TEST) ? 0x59 : c.second;
+        const DateTime shown = {0x24, 0x03, 0x16, 0x05, 0x08, 0x30, second};
+        const Screen edit = program.screen();
+        ASSERT_EQ(read_edit_screen(edit).as_bcd(), std::vector<u8>(shown.begin(), shown.end())) << c.what;
+        // The editor's load read the power flag, and so cleared it: it
+        // comes back, as when a cartridge that lost power is swapped in.
+        cart.chip.set_status(c.status);
+        cart.chip.clear_transfers();
 
         const FrameRecord save = program.frame(KEY_START);
-        EXPECT_TRUE(same_accesses(describe(save.gpio), save_accesses(shown, c.status_sent)))
-            << "status " << (int)c.status;
-        EXPECT_EQ(cart.datetime_writes().back(), v.as_bcd());
-        EXPECT_EQ(cart.chip.status(), c.after) << "status " << (int)c.status;
-        EXPECT_EQ(check_val, c.after) << "the read-back's status";
-        EXPECT_EQ(line(save.screen, RESULT), " Clock updated.") << "status " << (int)c.status;
+        EXPECT_EQ(text(save.screen), text(edit)) << c.what << ": the save frame draws the editor";
+        EXPECT_TRUE(same_accesses(describe(save.gpio), save_accesses(shown, c.reset))) << c.what;
+        EXPECT_EQ(cart.chip.status(), c.after) << c.what;
+        EXPECT_FALSE(cart.chip.test_mode()) << c.what;
+        ASSERT_EQ(cart.datetime_writes().size(), 1u) << c.what;
+        EXPECT_EQ(cart.datetime_writes()[0], std::vector<u8>(shown.begin(), shown.end())) << c.what;
+        EXPECT_EQ(line(program.frame().screen, RESULT), " Clock updated.") << c.what;
     }
 }
 
-// The result screen tells the truth: "Clock updated." only when the clock
-// reads back the record sent, in 24-hour mode, its power flag clear.
-TEST_F(EditorSessionTest, SaveResultIsWhatTheClockReadsBack)
+// The reset is sent only as the games send it: command 0x60, no data, and
+// then the status write, before the record; the chip after the save counts
+// from the record, not from the reset's 2000-01-01.
+TEST_F(EditorSessionTest, ResetComesBeforeTheStatusAndTheRecord)
+{
+    Cartridge cart;
+    cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x85});
+    Program program;
+    program.frame(KEY_SELECT);
+    program.frame();
+    cart.chip.clear_transfers();
+    program.tap(KEY_START);
+    std::vector<u8> commands;
+    for (const chip_model::Transfer &t : cart.chip.transfers())
+        commands.push_back(t.command);
+    EXPECT_EQ(commands, (std::vector<u8>{0x63, 0x65, 0x60, 0x62, 0x64, 0x63, 0x65}));
+    EXPECT_TRUE(cart.chip.transfers()[2].received.empty()) << "the reset carries no data";
+    EXPECT_EQ(cart.chip.datetime(), (DateTime{0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x59}));
+}
+
+// START while the date is none: the line below the hint says why, START
+// writes nothing, touches nothing and stays in the editor. The line is the
+// date's, whatever field the cursor is on; a calendar date has none.
+TEST_F(EditorSessionTest, NoImpossibleDateIsSaved)
+{
+    struct Case {
+        const char *what;
+        u8 year, month, day;  // as the clock answers
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"month 0", 0x23, 0x00, 0x15, NO_SUCH_MONTH},
+        {"month 0, day 0", 0x23, 0x00, 0x00, NO_SUCH_MONTH},
+        {"month 0x13, loaded as 12", 0x23, 0x13, 0x15, ""},
+        {"day 0", 0x23, 0x06, 0x00, NO_SUCH_DAY},
+        {"31 April", 0x23, 0x04, 0x31, NO_SUCH_DAY},
+        {"30 April", 0x23, 0x04, 0x30, ""},
+        {"31 June", 0x23, 0x06, 0x31, NO_SUCH_DAY},
+        {"31 December", 0x23, 0x12, 0x31, ""},
+        {"29 February 2023", 0x23, 0x02, 0x29, NO_SUCH_DAY},
+        {"29 February 2024", 0x24, 0x02, 0x29, ""},
+        {"29 February 2000", 0x00, 0x02, 0x29, ""},
+        {"30 February 2024", 0x24, 0x02, 0x30, NO_SUCH_DAY},
+        {"28 February 2023", 0x23, 0x02, 0x28, ""},
+    };
+    for (const Case &c : cases) {
+        for (int pos : {FIELD_DAY, FIELD_SECOND}) {
+            const std::string what = std::string(c.what) + ", cursor on " + FIELD_NAMES[pos];
+            Cartridge cart;
+            cart.answer_datetime({c.year, c.month, c.day, 0x03, 0x10, 0x20, 0x30});
+            Program program;
+            program.frame();
+            program.tap(KEY_SELECT);
+            program.taps(KEY_RIGHT, pos);
+            const Screen edit = program.screen();
+            EXPECT_EQ(line(edit, EDIT_DATE_PROBLEM), c.problem) << what;
+            const size_t transfers = cart.chip.transfers().size();
+            const FrameRecord start = program.frame(KEY_START);
+            const FrameRecord after = program.frame();
+            if (c.problem.empty()) {
+                EXPECT_EQ(cart.datetime_writes().size(), 1u) << what;
+                continue;
+            }
+            // The day 0 mark reloads each frame; nothing else is sent.
+            const Accesses reloads = c.day == 0 ? refresh_accesses() : Accesses{};
+            EXPECT_TRUE(same_accesses(describe(start.gpio), reloads)) << what;
+            EXPECT_TRUE(same_accesses(describe(after.gpio), reloads)) << what;
+            EXPECT_EQ(cart.chip.transfers().size(), transfers + (c.day == 0 ? 4 : 0)) << what;
+            EXPECT_TRUE(cart.datetime_writes().empty()) << what;
+            EXPECT_EQ(text(start.screen), text(edit)) << what;
+            EXPECT_EQ(text(after.screen), text(edit)) << what << ": still in the editor";
+        }
+    }
+}
+
+// The line goes with the first frame that draws a calendar date, and comes
+// with the first that draws none: April's 31 and its way down to 30.
+TEST_F(EditorTest, DateLineFollowsTheDateDrawn)
+{
+    open({0x23, 0x03, 0x31, 0x02, 0x10, 0x00, 0x00}, FIELD_MONTH);
+    EXPECT_EQ(line(program.screen(), EDIT_DATE_PROBLEM), "");
+    program.frame(KEY_UP);
+    const Screen april = program.frame().screen;
+    EXPECT_EQ(line(april, EDIT_DATE), "  31 / 04 / 2023  wkd: 2");
+    EXPECT_EQ(text(april), text(editor_screen("  31 / 04 / 2023  wkd: 2", "  10 : 00 : 00", FIELD_MONTH,
+                                              NO_SUCH_DAY)));
+    program.tap(KEY_LEFT);
+    EXPECT_EQ(line(program.screen(), EDIT_DATE_PROBLEM), NO_SUCH_DAY) << "moving the cursor keeps it";
+    const FrameRecord down = program.frame(KEY_DOWN);
+    EXPECT_EQ(line(down.screen, EDIT_DATE_PROBLEM), NO_SUCH_DAY) << "drawn before the key acts";
+    const Screen thirtieth = program.frame().screen;
+    EXPECT_EQ(text(thirtieth), text(editor_screen("  30 / 04 / 2023  wkd: 2", "  10 : 00 : 00", FIELD_DAY)));
+    program.tap(KEY_UP);  // 1 April
+    EXPECT_EQ(line(program.screen(), EDIT_DATE_PROBLEM), "");
+}
+
+// The result is the next frame's, a state of its own: it reads the clock
+// back and tells the truth, "Clock updated." only when the clock reads back
+// the record sent, in 24-hour mode, its power flag clear. A cartridge
+// pulled before START, or between START and the read-back, is told as it
+// is. The frame acts on no key, and the main state follows.
+TEST_F(EditorSessionTest, SaveResultIsWhatTheClockReadsBackAFrameLater)
 {
     const DateTime LOADED = {0x24, 0x12, 0x31, 0x02, 0x23, 0x59, 0x58};
+    enum Pull { KEEP, PULL_BEFORE_START, PULL_AFTER_SAVE };
     struct Case {
         const char *name;
         std::optional<u8> answer_status;          // else the chip's own
         std::optional<DateTime> answer_datetime;  // else the chip's own
-        bool cartridge;
+        Pull pull;
+        size_t writes;  // date-time writes the chip saw
         const char *line1, *line5;
     };
     const Case cases[] = {
-        {"the chip keeps the write", {}, {}, true, " Clock updated.", ""},
-        {"the chip ignores date-time writes", {}, LOADED, true, " Clock NOT updated.",
+        {"the chip keeps the write", {}, {}, KEEP, 1, " Clock updated.", ""},
+        {"the chip ignores date-time writes", {}, LOADED, KEEP, 1, " Clock NOT updated.",
          "   31/12/2024  23:59:58"},
         // 11 pm in 12-hour mode: the hour byte 0x91 is not the 0x23 sent.
-        {"the chip stays in 12-hour mode", 0x00, DateTime{0x24, 0x12, 0x30, 0x02, 0x91, 0x59, 0x58}, true,
+        {"the chip stays in 12-hour mode", 0x00, DateTime{0x24, 0x12, 0x30, 0x02, 0x91, 0x59, 0x58}, KEEP, 1,
          " Clock NOT updated.", "   30/12/2024  23:59:58"},
-        {"the power flag reads back", 0xC0, {}, true, " Clock NOT updated.", "   Power flag raised!"},
-        {"no cartridge", {}, {}, false, " Clock NOT updated.", "   No clock answers."},
+        {"the power flag reads back", 0xC0, {}, KEEP, 1, " Clock NOT updated.", "   Power flag raised!"},
+        {"pulled before START: nothing written", {}, {}, PULL_BEFORE_START, 0, " Clock NOT updated.",
+         "   No clock answers."},
+        {"pulled before the read-back", {}, {}, PULL_AFTER_SAVE, 1, " Clock NOT updated.",
+         "   No clock answers."},
     };
     for (const Case &c : cases) {
-        std::optional<Cartridge> cart;
-        if (c.cartridge) {
-            cart.emplace();
-            cart->chip.set_datetime(LOADED);
-        }
+        Cartridge cart;
+        cart.chip.set_datetime(LOADED);
         Program program;
         program.frame(KEY_SELECT);
         program.frame();
         program.tap(KEY_DOWN);  // day 30
         if (c.answer_status)
-            cart->answer_status(*c.answer_status);
+            cart.answer_status(*c.answer_status);
         if (c.answer_datetime)
-            cart->answer_datetime(*c.answer_datetime);
-        const Screen s = program.frame(KEY_START).screen;
+            cart.answer_datetime(*c.answer_datetime);
+        if (c.pull == PULL_BEFORE_START)
+            host::remove_cartridge();
+        const FrameRecord save = program.frame(KEY_START);
+        EXPECT_EQ(line(save.screen, ROW_HEADING), " Edit Real-Time Clock") << c.name;
+        if (c.pull == PULL_AFTER_SAVE)
+            host::remove_cartridge();
+        const FrameRecord result = program.frame(KEY_START | KEY_SELECT);
+        EXPECT_TRUE(same_accesses(describe(result.gpio), refresh_accesses())) << c.name;
+        const Screen &s = result.screen;
         EXPECT_EQ(line(s, RESULT), c.line1) << c.name;
         EXPECT_EQ(line(s, RESULT_CONTINUE), " Press START to continue.") << c.name;
         EXPECT_EQ(line(s, RESULT_READS_BACK), *c.line5 ? " It reads back:" : "") << c.name;
         EXPECT_EQ(line(s, RESULT_READ_BACK), c.line5) << c.name;
+        EXPECT_EQ(cart.datetime_writes().size(), c.writes) << c.name;
+        // The keys held since the result frame are no new press.
         EXPECT_TRUE(is_main_state_next(program)) << c.name;
+    }
+}
+
+// A flash cart's translated clock keeps a write only if chip select stays
+// high long enough after its last bit: the save's settle is long enough for
+// an EZ-Flash Omega-like cart, reset and status write included. A cart
+// that needed more than the program waits would lose them, and the result
+// would say so.
+TEST_F(EditorSessionTest, SaveOnATranslatedClockIsKept)
+{
+    struct Case {
+        uint64_t settle;  // the cart's
+        bool kept;
+    };
+    const Case cases[] = {{chip_model::TRANSLATED_SETTLE_CYCLES, true}, {CART_CLOCK_SETTLE_CYCLES + 1, false}};
+    for (const Case &c : cases) {
+        Cartridge cart;
+        cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+        cart.chip.set_status(0x02);  // 12-hour mode: a reset and a status write too
+        cart.chip.set_translated(c.settle);
+        Program program;
+        program.frame(KEY_SELECT);
+        program.frame();
+        program.tap(KEY_UP);  // day 16
+        program.tap(KEY_START);
+        const std::string what = "settle " + std::to_string(c.settle);
+        if (c.kept) {
+            EXPECT_EQ(text(program.screen()), text(clock_updated_screen())) << what;
+            EXPECT_EQ(cart.chip.lost_writes(), 0) << what;
+            EXPECT_EQ(cart.chip.status(), 0x40) << what;
+            EXPECT_EQ(cart.chip.datetime(), (DateTime{0x24, 0x03, 0x16, 0x05, 0x08, 0x30, 0x00})) << what;
+        } else {
+            // The reset took (it is no write), so the clock reads 2000-01-01.
+            EXPECT_EQ(text(program.screen()), text(not_updated_screen("   01/01/2000  00:00:00"))) << what;
+            EXPECT_EQ(cart.chip.lost_writes(), 2) << what;
+        }
     }
 }
 
@@ -629,7 +813,8 @@ TEST_F(EditorSessionTest, SaveComparesDayAndHourWithoutTheirFlags)
         program.frame();
         program.tap(KEY_UP);  // day 16
         cart.answer_datetime({0x24, 0x03, c.day, 0x05, c.hour, 0x30, 0x00});
-        EXPECT_EQ(line(program.frame(KEY_START).screen, RESULT), c.line1)
+        program.frame(KEY_START);
+        EXPECT_EQ(line(program.frame().screen, RESULT), c.line1)
             << "day 0x" << std::hex << (int)c.day << " hour 0x" << (int)c.hour;
     }
 }
@@ -712,8 +897,8 @@ TEST_F(EditorTest, CancelWritesNothing)
     EXPECT_EQ(cancel.screen[START_STEP_1].substr(0, 21), " 1. Remove Flash Cart");
 }
 
-// A save leaves for the main state at once: the next frame is the main
-// state's and prints nothing.
+// A cancel leaves for the main state at once, a save after its result's
+// frame: the frames after that are the main state's and print nothing.
 TEST_F(EditorSessionTest, SaveAndCancelReturnToTheMainState)
 {
     for (u16 leave : {(u16)KEY_START, (u16)KEY_SELECT}) {
@@ -721,7 +906,12 @@ TEST_F(EditorSessionTest, SaveAndCancelReturnToTheMainState)
         Program program;
         program.frame();
         program.tap(KEY_SELECT);
-        const Screen left = program.frame(leave).screen;
+        Screen left = program.frame(leave).screen;
+        if (leave == KEY_START) {
+            const FrameRecord result = program.frame();
+            EXPECT_FALSE(result.gpio.empty()) << "the read-back";
+            left = result.screen;
+        }
         for (int i = 0; i < 3; ++i) {
             const FrameRecord f = program.frame();
             EXPECT_EQ(f.screen, left) << "leaving with " << leave;

@@ -40,6 +40,7 @@ std::array<u8, 12> title_bytes(const std::string &title)
 
 Cartridge::Cartridge(const std::string &title, Port warmth)
 {
+    chip.set_cycle_source(host::console_cycles);
     if (warmth == Port::Warm)
         port.write(chip_model::GpioRegister::Direction, RTC_DIR_RECEIVE);
     host::insert_cartridge(title_bytes(title), &port);
@@ -86,7 +87,13 @@ std::vector<std::vector<u8>> Cartridge::datetime_writes() const
 Accesses describe(const std::vector<host::GpioAccess> &log)
 {
     Accesses out;
-    for (const host::GpioAccess &a : log) {
+    uint16_t data = 0;  // the last data write
+    for (size_t i = 0; i < log.size(); ++i) {
+        const host::GpioAccess &a = log[i];
+        if (i > 0 && is_settle(a.cycle - log[i - 1].cycle, data))
+            out.push_back(settle()[0]);
+        if (a.write && a.reg == host::Gpio::Data)
+            data = a.value;
         const char *reg = a.reg == host::Gpio::Data        ? "data"
                           : a.reg == host::Gpio::Direction ? "dir"
                                                            : "ctrl";

@@ -184,15 +184,18 @@ TEST_F(MainStateTest, StartAfterSaveOrCancelRefreshesFully)
     }
 }
 
-// After a save, SELECT tests the status byte that the save read back: a
-// slot without a clock reads 0xFF there (the power flag), so SELECT on the
-// result screen does nothing until a START.
+// After a save, SELECT tests the status byte that the result frame read
+// back: a cartridge pulled before the save leaves a slot that reads 0xFF
+// there (no clock answers), so SELECT on the result screen does nothing
+// until a START.
 TEST_F(MainStateTest, SelectAfterASaveTestsTheStatusReadBack)
 {
     Program program;
+    std::optional<Cartridge> first(std::in_place);
     program.frame();
-    program.tap(KEY_SELECT);  // no START yet: check_val is 0
+    program.tap(KEY_SELECT);
     EXPECT_TRUE(is_edit_screen(program.screen()));
+    first.reset();
     program.tap(KEY_START);  // save into an empty slot
     EXPECT_EQ(program.screen()[RESULT].substr(0, 19), " Clock NOT updated.");
     EXPECT_EQ(check_val, 0xFF);
@@ -203,6 +206,38 @@ TEST_F(MainStateTest, SelectAfterASaveTestsTheStatusReadBack)
     program.tap(KEY_START);
     program.tap(KEY_SELECT);
     EXPECT_TRUE(is_edit_screen(program.screen()));
+}
+
+// SELECT before any reading opens the editor; when its load finds that no
+// clock answers (an empty slot, a cartridge without one), that frame shows
+// the information screen exactly as a refresh shows it for no clock, the
+// title copied in that frame, writes nothing, and leaves for the main
+// state, where SELECT stays refused and START refreshes.
+TEST_F(MainStateTest, EditorLoadFromNoClockShowsTheInformationScreen)
+{
+    struct Case {
+        const char *what;
+        bool empty;
+        const char *title;  // as the screen shows it
+    };
+    const Case cases[] = {{"an empty slot", true, "   P"}, {"a cartridge without a clock", false, "   ADVANCE WARS"}};
+    for (const Case &c : cases) {
+        if (!c.empty)
+            host::insert_cartridge_without_clock(title_bytes("ADVANCE WARS"), 0);
+        Program program;
+        program.frame(KEY_SELECT);
+        const FrameRecord load = program.frame();
+        EXPECT_EQ(text(load.screen), text(no_clock_screen(c.title))) << c.what;
+        EXPECT_TRUE(same_accesses(describe(load.gpio), refresh_accesses())) << c.what;
+        EXPECT_EQ(load.title_reads.size(), 12u) << c.what;
+        for (u16 key : {(u16)KEY_SELECT, (u16)0, (u16)KEY_UP, (u16)0}) {
+            const FrameRecord f = program.frame(key);
+            EXPECT_EQ(f.screen, load.screen) << c.what << ": the main state, SELECT refused";
+            EXPECT_TRUE(f.gpio.empty()) << c.what;
+        }
+        EXPECT_TRUE(is_refresh(program.tap(KEY_START))) << c.what;
+        host::remove_cartridge();
+    }
 }
 
 TEST_F(MainStateTest, TitleIsReadAsTwelveBytesInAscendingOrder)

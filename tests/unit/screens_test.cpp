@@ -330,7 +330,8 @@ TEST_F(ScreensTest, ClockUpdated)
     Program program;
     program.frame(KEY_SELECT);
     program.frame();
-    EXPECT_EQ(text(clock_updated_screen()), text(program.frame(KEY_START).screen));
+    program.frame(KEY_START);
+    EXPECT_EQ(text(clock_updated_screen()), text(program.frame().screen));
 }
 
 // A save that the clock did not keep: the screen says so and shows what the
@@ -343,7 +344,8 @@ TEST_F(ScreensTest, ClockNotUpdatedShowsTheReadBack)
     Program program;
     program.frame(KEY_SELECT);
     program.tap(KEY_DOWN);  // day 30: the chip's answer stays 31
-    EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(program.frame(KEY_START).screen));
+    program.frame(KEY_START);
+    EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(program.frame().screen));
 }
 
 TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
@@ -353,17 +355,21 @@ TEST_F(ScreensTest, ClockNotUpdatedWithThePowerFlag)
     program.frame(KEY_SELECT);
     program.frame();
     cart.answer_status(0xC0);
-    EXPECT_EQ(text(not_updated_screen("   Power flag raised!")), text(program.frame(KEY_START).screen));
+    program.frame(KEY_START);
+    EXPECT_EQ(text(not_updated_screen("   Power flag raised!")), text(program.frame().screen));
 }
 
-// SELECT before any reading opens the editor, even on an empty slot; the
-// save's read-back is from no clock.
+// The cartridge pulled between the save and its read-back: the result
+// frame's reading is from no clock.
 TEST_F(ScreensTest, ClockNotUpdatedWhenNoClockAnswers)
 {
+    std::optional<Cartridge> cart(std::in_place);
     Program program;
     program.frame(KEY_SELECT);
     program.frame();
-    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(program.frame(KEY_START).screen));
+    program.frame(KEY_START);
+    cart.reset();
+    EXPECT_EQ(text(not_updated_screen("   No clock answers.")), text(program.frame().screen));
 }
 
 // Cancel clears the screen and prints the start screen again, footer and all.

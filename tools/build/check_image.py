@@ -4,8 +4,9 @@
 Re-derives every header rule from the hardware's side rather than from
 make_header.py: the three entry branches land on the start-up code, the
 fixed fields hold what the BIOS and the loaders look for, the complement check
-adds up, the logo is the console's or absent as the build said, and the
-program links no heap and no C library stdio.
+adds up, the logo is the console's or absent as the build said, the
+program links no heap and no C library stdio, and the clock driver's
+functions all sit in IWRAM.
 """
 import argparse
 import re
@@ -17,6 +18,12 @@ HEADER_END = 0xE4
 MULTIBOOT_MAX = 256 * 1024
 EWRAM = 0x02000000
 LOGO_CRC32 = 0xD0BEB55E
+
+# The clock driver's own functions (not the call veneers the linker adds,
+# whose names begin with "__"): each one touches the port, so each must run
+# from IWRAM, where no phase depends on EWRAM's wait states.
+DRIVER = re.compile(r"^_ZL?\d+rtc_\w+$")
+DRIVER_ENTRIES = ("_Z10rtc_enablev", "_Z9rtc_resetv", "_Z14rtc_set_statusi", "_Z7rtc_getPh", "_Z7rtc_setPKh")
 
 # Anything here means a heap or newlib's stdio (which allocates its buffers)
 # made it into the program.
@@ -85,6 +92,11 @@ def check_elf(c, table):
     # Our own formatter, placed in IWRAM, not the C library's.
     address = table.get("_Z7iprintfPKcz")
     c.expect(address is not None and address >> 24 == 0x03, "iprintf is not the project's IWRAM one")
+    for name in DRIVER_ENTRIES:
+        c.expect(name in table, "the clock driver's %s is missing" % name)
+    outside = sorted(name for name, at in table.items()
+                     if DRIVER.match(name) and (at is None or at >> 24 != 0x03))
+    c.expect(not outside, "clock driver code outside IWRAM: %s" % ", ".join(outside))
 
 
 def tile_glyph(tiles, c):

@@ -233,6 +233,8 @@ void ClockChipModel::set_pins(bool sck, bool sio, bool cs)
 void ClockChipModel::start_transfer()
 {
     active_ = true;
+    held_status_.reset();
+    held_datetime_.reset();
     transfers_.emplace_back();
     shift_ = 0;
     bit_ = 0;
@@ -247,6 +249,18 @@ void ClockChipModel::end_transfer()
 {
     active_ = false;
     driving_ = false;
+    if (held_status_ || held_datetime_) {
+        const bool kept = now_cycles() - last_rise_cycles_ >= translated_settle_;
+        if (!kept)
+            ++lost_writes_;
+        else if (held_status_)
+            status_ = (uint8_t)((status_ & STATUS_POWER) | (*held_status_ & STATUS_WRITABLE));
+        else
+            set_datetime(*held_datetime_);
+        held_status_.reset();
+        held_datetime_.reset();
+        return;
+    }
     if (stopped_) {
         // The record written moves into the counter, and the divider starts
         // again from its reset: the next second is a whole second away.
@@ -258,8 +272,21 @@ void ClockChipModel::end_transfer()
     }
 }
 
+void ClockChipModel::status_received(uint8_t byte)
+{
+    if (translated_settle_)
+        held_status_ = byte;
+    else
+        status_ = (uint8_t)((status_ & STATUS_POWER) | (byte & STATUS_WRITABLE));
+}
+
 void ClockChipModel::write_received(const DateTime &bcd)
 {
+    if (translated_settle_) {
+        // The cart's own clock takes the record whole, when chip select falls.
+        held_datetime_ = bcd;
+        return;
+    }
     if (!stopped_) {
         const int64_t elapsed = elapsed_ms();
         const Count c = count();
@@ -313,6 +340,8 @@ void ClockChipModel::on_falling_edge()
 
 void ClockChipModel::on_rising_edge()
 {
+    if (translated_settle_)
+        last_rise_cycles_ = now_cycles();
     Transfer &t = *current();
     if (t.command_bits < 8) {
         t.command = (uint8_t)((t.command << 1) | (sio_ ? 1 : 0));
@@ -382,7 +411,7 @@ void ClockChipModel::byte_received(uint8_t byte)
     switch (t.command) {
     case CMD_STATUS_WRITE:
         if (n == 1)
-            status_ = (uint8_t)((status_ & STATUS_POWER) | (byte & STATUS_WRITABLE));
+            status_received(byte);
         break;
     case CMD_DATETIME_WRITE:
         if (n == 7) {

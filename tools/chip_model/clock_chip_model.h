@@ -67,6 +67,8 @@ public:
     // Called with each read command's reply before it goes out; may change it
     // (a faulty chip, garbage digits).
     using ReplyFilter = std::function<void(uint8_t command, std::vector<uint8_t> &reply)>;
+    // Console cycles now, for a translated clock's settle. Without a source the time is always 0.
+    using CycleSource = std::function<uint64_t()>;
 
     ClockChipModel();
 
@@ -119,6 +121,16 @@ public:
     // ---- time ----
     void set_time_source(TimeSource source);
     void advance(int64_t ms) { manual_ms_ += ms; }
+    void set_cycle_source(CycleSource source) { cycle_source_ = std::move(source); }
+
+    // ---- a flash cart's clock ----
+    // A flash cart's translated clock (an EZ-Flash Omega passes each write on to a clock of its own):
+    // a write (status or date-time) is kept only when chip select falls settle_cycles or more after
+    // the write's last bit (its last rising clock edge), and is lost otherwise. 0: a real chip.
+    void set_translated(uint64_t settle_cycles) { translated_settle_ = settle_cycles; }
+    uint64_t translated_settle() const { return translated_settle_; }
+    // Writes a translated clock has lost since the model was made.
+    int lost_writes() const { return lost_writes_; }
 
     // ---- observation and faults ----
     void set_reply_filter(ReplyFilter filter) { filter_ = std::move(filter); }
@@ -136,6 +148,8 @@ private:
     void byte_received(uint8_t byte);
     // A date-time or time write: the count stops where it stands.
     void write_received(const DateTime &bcd);
+    void status_received(uint8_t byte);
+    uint64_t now_cycles() const { return cycle_source_ ? cycle_source_() : 0; }
     int64_t now_ms() const;
     // Time-source milliseconds the count has run since it was set (0 while
     // a write keeps it stopped).
@@ -168,8 +182,21 @@ private:
     int64_t manual_ms_ = 0;
     TimeSource time_source_;
     ReplyFilter filter_;
+    CycleSource cycle_source_;
+    // A translated clock holds a write until chip select falls, then keeps it
+    // only if the settle has passed since the transfer's last rising edge.
+    uint64_t translated_settle_ = 0;
+    uint64_t last_rise_cycles_ = 0;
+    std::optional<uint8_t> held_status_;
+    std::optional<DateTime> held_datetime_;
+    int lost_writes_ = 0;
     std::vector<Transfer> transfers_;
 };
+
+// The settle of an EZ-Flash Omega-like cart's translated clock: the wait
+// agbabi found the Omega needs after a write's last bit (about 39,000
+// cycles), rounded up.
+constexpr uint64_t TRANSLATED_SETTLE_CYCLES = 40000;
 
 // ---- calendar helpers (BCD and days) ----
 uint8_t to_bcd(int v);

@@ -4,11 +4,13 @@
 // access to the cartridge GPIO port what a console's cartridge bus takes.
 // For each kind of frame, the cycles from the start of the frame's work (the
 // start of the vertical blank that ends the previous wait) to the program's
-// next VBlankIntrWait, against the limit on a frame's work and the targets;
-// the heaviest frames that hostile cartridges make; each clock
-// transfer of those frames on the bus, against the least its accesses can
-// take; and the image size. With --elf and --profile, where the cycles of
-// the heavy frames go, function by function, traced in the same run.
+// next VBlankIntrWait, against the limit on a frame's work: a quarter of the
+// vertical blank for every frame but the save's, whose writes each wait for
+// a flash cart's translated clock; the heaviest frames that hostile
+// cartridges make; each clock transfer of those frames on the bus, against
+// the least its accesses can take; and the image size. With --elf and
+// --profile, where the cycles of the heavy frames go, function by function,
+// traced in the same run.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -33,8 +35,14 @@ namespace {
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
 constexpr uint32_t WAITCNT_ADDRESS = 0x04000204;
 constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
-// No frame's work may take more than a quarter of the vertical blank.
+// No frame's work but the save's may take more than a quarter of the
+// vertical blank.
 constexpr uint64_t FRAME_WORK_LIMIT = emu::VBLANK_CYCLES / 4;  // 20,944
+// The save's frame draws the editor as every edit frame does, then reads the
+// clock afresh and writes it: after the draw it may take this much, two
+// writes' settles (a status write and the date-time write, at most 50,000
+// each) and the transfers.
+constexpr uint64_t SAVE_AFTER_DRAW_LIMIT = 130000;
 constexpr uint64_t BIOS_END = 0x4000;
 constexpr uint64_t MULTIBOOT_MAX = 256 * 1024;
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
@@ -73,25 +81,13 @@ std::string function_at(const std::vector<Symbol> &symbols, uint32_t address)
 
 // ---- measuring ----
 
-// What each kind of frame should take at most.
-struct Target {
-    const char *frames;
-    uint64_t cycles;
-};
-enum TargetIndex { NO_TARGET = -1, EDITOR_REDRAW, REFRESH, SAVE, START_UP };
-const Target TARGETS[] = {
-    {"editor redraw", 4000},
-    {"refresh", 10000},
-    {"save", 14000},
-    {"start-up", 10000},
-};
-
 using Profile = std::map<std::string, uint64_t>;  // cycles by function
 
 struct Row {
     std::string kind;
-    int target = NO_TARGET;
+    bool save = false;  // START in the editor: held to the save's own limit
     uint64_t busy = 0;
+    uint64_t work_start = 0;  // cycle
     bool waited = false;
     bool start_up = false;
     // Where the work reached its wait, measured from the exact start of the
@@ -116,9 +112,9 @@ public:
 
     // Start-up runs from the reset to the program's first wait, over as many
     // frames as it takes.
-    Row start_up(const std::string &kind, int target, bool profiled)
+    Row start_up(const std::string &kind, bool profiled)
     {
-        Row r = begin(kind, target, profiled);
+        Row r = begin(kind, profiled);
         r.start_up = true;
         do
             run(0, r);
@@ -126,18 +122,25 @@ public:
         return end(r);
     }
     // One frame with these keys held.
-    Row frame(const std::string &kind, uint16_t keys, int target = NO_TARGET, bool profiled = false)
+    Row frame(const std::string &kind, uint16_t keys, bool profiled = false)
     {
-        Row r = begin(kind, target, profiled);
+        Row r = begin(kind, profiled);
         run(keys, r);
         return end(r);
     }
-    // The largest of several frames with no key.
-    Row idle(const std::string &kind, int frames, int target = NO_TARGET, bool profiled = false)
+    // START in the editor: the save's frame.
+    Row save(const std::string &kind, bool profiled = false)
     {
-        Row worst = frame(kind, 0, target, profiled);
+        Row r = frame(kind, KEY_START, profiled);
+        r.save = true;
+        return r;
+    }
+    // The largest of several frames with no key.
+    Row idle(const std::string &kind, int frames, bool profiled = false)
+    {
+        Row worst = frame(kind, 0, profiled);
         for (int i = 1; i < frames; ++i) {
-            Row r = frame(kind, 0, target, profiled);
+            Row r = frame(kind, 0, profiled);
             if (r.busy > worst.busy)
                 worst = std::move(r);
         }
@@ -148,12 +151,11 @@ public:
     emu::Session &session() { return session_; }
 
 private:
-    Row begin(const std::string &kind, int target, bool profiled)
+    Row begin(const std::string &kind, bool profiled)
     {
         session_.clear_gpio_accesses();
         Row r;
         r.kind = kind;
-        r.target = target;
         r.profiled = profiled && symbols_;
         return r;
     }
@@ -170,6 +172,7 @@ private:
     Row end(Row &r)
     {
         r.busy = session_.last_frame_busy_cycles();
+        r.work_start = session_.last_frame_work_start();
         r.waited = session_.last_frame_waited();
         r.wait_after_blank = session_.last_wait_after_vblank_start();
         r.began_at_blank = session_.last_work_began_at_vblank();
@@ -187,24 +190,24 @@ std::vector<Row> tour(const std::string &image, const std::string &font, const e
 {
     Bench b(image, font, cart, symbols);
     std::vector<Row> rows;
-    rows.push_back(b.start_up("start-up (once: reset to the first wait)", START_UP, true));
+    rows.push_back(b.start_up("start-up (once: reset to the first wait)", true));
     b.release();  // the first frame after start-up may still show part of the old picture
     rows.push_back(b.idle("idle, main state", 10));
-    rows.push_back(b.frame("refresh, first after insertion", KEY_START, REFRESH));
+    rows.push_back(b.frame("refresh, first after insertion", KEY_START));
     b.release();
-    rows.push_back(b.frame("refresh (information screen)", KEY_START, REFRESH, true));
+    rows.push_back(b.frame("refresh (information screen)", KEY_START, true));
     rows.push_back(b.idle("idle, information screen standing", 10));
     // SELECT in the main state only switches the state; the editor's first
     // frame is the next one.
     rows.push_back(b.frame("main state SELECT (enters the editor)", KEY_SELECT));
-    rows.push_back(b.frame("editor load (its first frame: load and redraw)", 0, NO_TARGET, true));
-    rows.push_back(b.idle("editor redraw", 10, EDITOR_REDRAW, true));
-    rows.push_back(b.frame("editor redraw and UP", KEY_UP, EDITOR_REDRAW));
-    rows.push_back(b.frame("editor redraw and RIGHT", KEY_RIGHT, EDITOR_REDRAW));
-    rows.push_back(b.frame("save (START: status, write, read-back, result)", KEY_START, SAVE, true));
-    b.release();
+    rows.push_back(b.frame("editor load (its first frame: load and redraw)", 0, true));
+    rows.push_back(b.idle("editor redraw", 10, true));
+    rows.push_back(b.frame("editor redraw and UP", KEY_UP));
+    rows.push_back(b.frame("editor redraw and RIGHT", KEY_RIGHT));
+    rows.push_back(b.save("save (START: redraw, fresh read, write)", true));
+    rows.push_back(b.frame("save's result (read-back, result screen)", 0, true));
     b.frame("main state SELECT", KEY_SELECT);
-    rows.push_back(b.frame("editor reopened without a load (first frame)", 0, EDITOR_REDRAW));
+    rows.push_back(b.frame("editor reopened without a load (first frame)", 0));
     rows.push_back(b.frame("cancel (SELECT: redraw, start screen)", KEY_SELECT));
     return rows;
 }
@@ -212,8 +215,8 @@ std::vector<Row> tour(const std::string &image, const std::string &font, const e
 // Cartridges that make the heaviest frames: titles whose line feeds push the
 // screen's lines down until it scrolls (bytes 10 to 13 each start a new
 // line), both refreshes of each; and a clock that reads day 0, which the
-// editor reads again every frame, so that START there reloads and saves in
-// one frame.
+// editor reads again every frame, so that START there reloads and then finds
+// no calendar date to save.
 std::vector<Row> hostile_frames(const std::string &image, const std::string &font, emu::Cartridge cart)
 {
     struct Title {
@@ -229,7 +232,7 @@ std::vector<Row> hostile_frames(const std::string &image, const std::string &fon
         emu::Cartridge c = cart;
         c.title = t.bytes;
         Bench b(image, font, c, nullptr);
-        b.start_up("", NO_TARGET, false);
+        b.start_up("", false);
         b.release();
         rows.push_back(b.frame(std::string("title of ") + t.name + ": first refresh", KEY_START));
         b.release();
@@ -241,13 +244,13 @@ std::vector<Row> hostile_frames(const std::string &image, const std::string &fon
         if (command == chip_model::CMD_DATETIME_READ && reply.size() == chip_model::DateTime().size())
             reply[2] = 0;  // the day
     });
-    b.start_up("", NO_TARGET, false);
+    b.start_up("", false);
     for (const uint16_t keys : {KEY_START, KEY_START, KEY_SELECT}) {
         b.release();
         b.frame("", keys);
     }
     b.frame("", 0);  // the editor's first frame
-    rows.push_back(b.frame("clock reading day 0: editor START (reload, save)", KEY_START));
+    rows.push_back(b.frame("clock reading day 0: editor START (reload, refused)", KEY_START));
     return rows;
 }
 
@@ -265,15 +268,16 @@ const char *command_name(uint8_t command)
     }
 }
 
-// The frames of a refresh, an editor load, a step and a save, with the
-// loader's WAITCNT in force when the image starts; the clock in 12-hour
-// mode, so that the save writes the status too.
+// The frames of a refresh, an editor load, a step, a save and its result,
+// with the loader's WAITCNT in force when the image starts; the clock in
+// 12-hour mode, so that the save resets the chip and writes the status too:
+// the heaviest save, with two settles.
 std::vector<Row> after_a_fast_loader(const std::string &image, const std::string &font, emu::Cartridge cart)
 {
     cart.status = 0;
     Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, LOADER_WAITCNT}});
     std::vector<Row> rows;
-    b.start_up("", NO_TARGET, false);
+    b.start_up("", false);
     b.release();
     rows.push_back(b.frame("refresh", KEY_START));
     b.release();
@@ -281,7 +285,8 @@ std::vector<Row> after_a_fast_loader(const std::string &image, const std::string
     rows.push_back(b.frame("editor load", 0));
     rows.push_back(b.frame("editor redraw and UP", KEY_UP));
     b.release();
-    rows.push_back(b.frame("save (status read and write, write, read-back)", KEY_START));
+    rows.push_back(b.save("save (fresh read, reset, status write, write)"));
+    rows.push_back(b.frame("save's result (read-back, result screen)", 0));
     return rows;
 }
 
@@ -308,13 +313,23 @@ void bus_gaps(const std::vector<emu::BusAccess> &a, uint64_t &write_gap, uint64_
 
 // ---- reporting ----
 
+// The save's frame in two parts: the editor's draw, up to the first access
+// to the port (the fresh read), and the rest, from there to the wait.
+uint64_t save_draw(const Row &r)
+{
+    return r.accesses.empty() ? r.busy : std::min(r.busy, r.accesses.front().cycle - r.work_start);
+}
+
 void print_rows(const char *heading, const std::vector<Row> &rows)
 {
     std::printf("%-52s %9s %10s %9s\n", heading, "busy", "of vblank", "of frame");
-    for (const Row &r : rows)
+    for (const Row &r : rows) {
+        std::string note = r.waited ? "" : "  (no wait within the frame)";
+        if (r.save)
+            note += "  (the draw " + thousands(save_draw(r)) + ", then " + thousands(r.busy - save_draw(r)) + ")";
         std::printf("%-52s %9s %9.1f%% %8.1f%%%s\n", r.kind.c_str(), thousands(r.busy).c_str(),
-                    100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME,
-                    r.waited ? "" : "  (no wait within the frame)");
+                    100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME, note.c_str());
+    }
 }
 
 const Row *worst_of(const std::vector<const Row *> &rows)
@@ -335,15 +350,21 @@ bool ends_in_its_blank(const Row &r)
            r.busy < emu::VBLANK_CYCLES;
 }
 
-void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &hostile_rows)
+void print_goals(const std::vector<const std::vector<Row> *> &row_sets)
 {
-    std::vector<const Row *> all;
+    std::vector<const Row *> others;
+    const Row *worst_save = nullptr;
     bool loop_in_blank = true;
     uint64_t latest_end = 0;
     const Row *start_up = nullptr;
-    for (const std::vector<Row> *rows : {&tour_rows, &hostile_rows})
+    for (const std::vector<Row> *rows : row_sets)
         for (const Row &r : *rows) {
-            all.push_back(&r);
+            if (r.save) {
+                if (!worst_save || r.busy - save_draw(r) > worst_save->busy - save_draw(*worst_save))
+                    worst_save = &r;
+                continue;
+            }
+            others.push_back(&r);
             if (r.start_up) {
                 start_up = &r;
                 continue;
@@ -352,14 +373,22 @@ void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &host
             if (r.wait_after_blank)
                 latest_end = std::max(latest_end, *r.wait_after_blank);
         }
-    const Row *worst = worst_of(all);
-    std::printf("\nmust: no frame's work over a quarter of the vertical blank (%s cycles): %s\n"
-                "  worst: %s, %s cycles\n"
-                "every frame of the loop ends its work inside the vertical blank it began at: %s\n"
-                "  (measured: the wait comes at most %s cycles after the blank's exact start)\n",
+    const Row *worst = worst_of(others);
+    std::printf("\nmust: no frame's work but the save's over a quarter of the vertical blank (%s cycles): %s\n"
+                "  worst: %s, %s cycles\n",
                 thousands(FRAME_WORK_LIMIT).c_str(), worst->busy <= FRAME_WORK_LIMIT ? "met" : "NOT met",
-                worst->kind.c_str(), thousands(worst->busy).c_str(), loop_in_blank ? "yes" : "NO",
-                thousands(latest_end).c_str());
+                worst->kind.c_str(), thousands(worst->busy).c_str());
+    if (worst_save) {
+        const uint64_t draw = save_draw(*worst_save), rest = worst_save->busy - draw;
+        std::printf("must: the save's frame draws the editor, then takes at most %s cycles more: %s\n"
+                    "  worst: %s, the draw %s cycles, then %s (the port's first access to the wait), %s in all\n",
+                    thousands(SAVE_AFTER_DRAW_LIMIT).c_str(), rest <= SAVE_AFTER_DRAW_LIMIT ? "met" : "NOT met",
+                    worst_save->kind.c_str(), thousands(draw).c_str(), thousands(rest).c_str(),
+                    thousands(worst_save->busy).c_str());
+    }
+    std::printf("every frame of the loop but the save's ends its work inside the vertical blank it began at: %s\n"
+                "  (measured: the wait comes at most %s cycles after the blank's exact start)\n",
+                loop_in_blank ? "yes" : "NO", thousands(latest_end).c_str());
     if (start_up) {
         // Start-up begins wherever the loader jumps, and draws the start
         // screen while the display may be scanning it.
@@ -371,23 +400,12 @@ void print_goals(const std::vector<Row> &tour_rows, const std::vector<Row> &host
                         "after a blank's start\n",
                         thousands(*start_up->wait_after_blank).c_str());
     }
-    std::printf("targets:\n");
-    for (int t = 0; t < (int)(sizeof(TARGETS) / sizeof(TARGETS[0])); ++t) {
-        std::vector<const Row *> of_kind;
-        for (const Row &r : tour_rows)
-            if (r.target == t)
-                of_kind.push_back(&r);
-        const Row *w = worst_of(of_kind);
-        std::printf("  %-14s <= %6s: %s (%s, %s)\n", TARGETS[t].frames, thousands(TARGETS[t].cycles).c_str(),
-                    w->busy <= TARGETS[t].cycles ? "met" : "not met", thousands(w->busy).c_str(),
-                    w->kind.c_str());
-    }
 }
 
 void print_transfers(const std::vector<Row> &rows)
 {
-    std::printf("\n%-40s %14s %10s %22s %7s\n", "clock transfer, by frame", "accesses", "cycles",
-                "least (accesses x 5)", "ratio");
+    std::printf("\n%-36s %14s %8s %11s %21s %6s\n", "clock transfer, by frame", "accesses", "cycles",
+                "to CS fall", "least (accesses x 5)", "ratio");
     const Row *with_reads = nullptr;
     for (const Row &r : rows) {
         const std::vector<emu::BusTransfer> transfers = emu::decode_transfers(r.accesses);
@@ -400,18 +418,26 @@ void print_transfers(const std::vector<Row> &rows)
                 (r.accesses[i].write ? writes : reads)++;
             const uint64_t span = r.accesses[t.last_access].cycle - r.accesses[t.first_access].cycle;
             const uint64_t least = (writes + reads) * CART_ACCESS_CYCLES;
+            // The close: from the last clock edge to chip select falling, the
+            // settle of a write.
+            const std::vector<emu::BusAccess> own(r.accesses.begin() + (long)t.first_access,
+                                                  r.accesses.begin() + (long)t.last_access + 1);
+            const std::optional<emu::ClockPhase> close = emu::clock_phases(own).shortest_deselect;
+            const uint64_t close_cycles = close ? close->cycles : 0;
             char name[40];
             if (const char *known = command_name(t.command))
                 std::snprintf(name, sizeof name, "  %s", known);
             else
                 std::snprintf(name, sizeof name, "  command 0x%02X", t.command);
-            std::printf("%-40s %5zu W %4zu R %10s %22s %6.2fx\n", name, writes, reads, thousands(span).c_str(),
-                        thousands(least).c_str(), (double)span / least);
+            std::printf("%-36s %5zu W %4zu R %8s %11s %21s %5.2fx\n", name, writes, reads,
+                        thousands(span).c_str(), close ? thousands(close_cycles).c_str() : "none",
+                        thousands(least).c_str(), (double)(span - close_cycles) / least);
             if (reads && !with_reads)
                 with_reads = &r;
         }
     }
-    std::printf("(cycles: from the transfer's first GPIO access to its last)\n");
+    std::printf("(cycles: from the transfer's first GPIO access to its last; to CS fall: from its last clock\n"
+                "edge to chip select falling, a write's settle; ratio: the cycles without that, over the least)\n");
     if (with_reads) {
         uint64_t write_gap = 0, read_gap = 0;
         bus_gaps(with_reads->accesses, write_gap, read_gap);
@@ -523,9 +549,9 @@ int main(int argc, char **argv)
         print_rows("frame, 12-hour clock, WAITCNT 0x4317 at entry", fast_loader);
         std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(emu::VBLANK_CYCLES).c_str(),
                     thousands(emu::CYCLES_PER_FRAME).c_str());
-        print_goals(rows, hostile);
+        print_goals({&rows, &hostile, &fast_loader});
         print_transfers(rows);
-        print_transfers({fast_loader.back()});
+        print_transfers({fast_loader.end() - 2, fast_loader.end()});  // the save and its result
         std::printf("\nclock phases inside the transfers, from the write that makes an edge to the write that "
                     "ends it:\n");
         print_phases("  the tour's frames", rows);

@@ -20,8 +20,10 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
     // The write that began the phase under way, while inside a transfer.
     size_t edge = 0;
     bool in_phase = false;
-    // The write that raised chip select, until the transfer's first clock edge.
-    std::optional<size_t> select;
+    // The write that raised chip select, while the transfer's first clock
+    // edge is still to come.
+    size_t select = 0;
+    bool selecting = false;
     uint16_t sck = 0;
     bool was_cs = false;
     bool seen = false;
@@ -31,14 +33,19 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
             continue;
         const bool cs = a.value & PIN_CS;
         const uint16_t now = a.value & PIN_SCK;
-        if (seen && cs && !was_cs)
+        if (seen && cs && !was_cs) {
             select = i;
-        if (seen && was_cs && !cs && in_phase)
-            keep_shortest(phases.shortest_deselect, ClockPhase{a.cycle - accesses[edge].cycle, edge});
+            selecting = true;
+        }
+        if (seen && was_cs && !cs && in_phase) {
+            const ClockPhase deselect{a.cycle - accesses[edge].cycle, edge};
+            keep_shortest(phases.shortest_deselect, deselect);
+            phases.deselects.push_back(deselect);
+        }
         if (seen && now != sck) {
-            if (cs && select) {
-                keep_shortest(phases.shortest_select, ClockPhase{a.cycle - accesses[*select].cycle, *select});
-                select.reset();
+            if (cs && selecting) {
+                keep_shortest(phases.shortest_select, ClockPhase{a.cycle - accesses[select].cycle, select});
+                selecting = false;
             }
             if (cs && in_phase) {
                 const ClockPhase phase{a.cycle - accesses[edge].cycle, edge};
@@ -55,7 +62,7 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
         }
         if (!cs) {
             in_phase = false;  // chip select low: no transfer, no phase
-            select.reset();
+            selecting = false;
         }
         sck = now;
         was_cs = cs;

@@ -27,6 +27,9 @@ struct ClockPhases {
     // Chip select rising to the first clock edge; the last clock edge to
     // chip select falling (`edge` is the chip-select write, or the clock's).
     std::optional<ClockPhase> shortest_select, shortest_deselect;
+    // Every transfer's last clock edge to chip select falling, in the order
+    // of the transfers (a write's settle shows here).
+    std::vector<ClockPhase> deselects;
 };
 
 ClockPhases clock_phases(const std::vector<BusAccess> &accesses);

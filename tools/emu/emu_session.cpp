@@ -37,6 +37,7 @@ struct Session::Impl {
     std::unique_ptr<chip_model::ClockChipModel> chip;
     std::unique_ptr<chip_model::CartGpioPort> port;
     kemu_core *core = nullptr;
+    bool pulled = false;  // the cartridge is out of the slot
 
     std::vector<BusAccess> accesses;
     uint64_t frames = 0;
@@ -44,6 +45,7 @@ struct Session::Impl {
     bool waiting = false;
     bool waited_this_frame = false;
     uint64_t last_busy = 0;
+    uint64_t last_busy_start = 0;  // where the work last_busy counts began
     uint64_t wait_cycle = 0;  // when the program last called VBlankIntrWait
     std::optional<uint64_t> latest_vblank;  // exact start of the latest vertical blank
     bool work_began_at_vblank = false;      // start-up begins at the reset
@@ -61,7 +63,7 @@ struct Session::Impl {
                         uint32_t *value)
     {
         Impl *s = of(context);
-        if (s->port && width == 16) {
+        if (s->port && !s->pulled && width == 16) {
             chip_model::GpioRegister reg = chip_model::GpioRegister::Data;
             bool known = true;
             switch (address & ~1u) {
@@ -88,6 +90,7 @@ struct Session::Impl {
         if (s->waiting)
             return;
         s->last_busy = cycle - s->work_start;
+        s->last_busy_start = s->work_start;
         s->wait_cycle = cycle;
         s->wait_after_vblank.reset();
         if (s->latest_vblank)
@@ -108,6 +111,13 @@ struct Session::Impl {
             s->work_began_at_vblank = true;
             s->waiting = false;
         }
+    }
+
+    // The frame ended before the work reached a wait: what it took so far.
+    void still_busy()
+    {
+        last_busy = kemu_cycles(core) - work_start;
+        last_busy_start = work_start;
     }
 
     int64_t emulated_ms() const
@@ -163,8 +173,13 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
 
     if (cart.present && cart.chip == Cartridge::Chip::Project) {
         // The chip keeps the emulated console's time, so runs repeat exactly.
+        // Its cycles are the core's, console cycles (each port access
+        // charged what a console's bus takes), the count the bus log is
+        // stamped with: a translated clock sees the settle the log shows.
         s.chip = std::make_unique<chip_model::ClockChipModel>();
         s.chip->set_time_source([impl = &s] { return impl->emulated_ms(); });
+        s.chip->set_cycle_source([core = s.core] { return kemu_cycles(core); });
+        s.chip->set_translated(cart.translated_settle);
         s.chip->set_datetime(datetime);
         s.chip->set_status(cart.status);
         s.port = std::make_unique<chip_model::CartGpioPort>(s.chip.get());
@@ -195,7 +210,7 @@ void Session::run_frame(uint16_t keys)
     kemu_run_frame(s.core);
     ++s.frames;
     if (!s.waited_this_frame)
-        s.last_busy = kemu_cycles(s.core) - s.work_start;
+        s.still_busy();
 }
 
 void Session::run_frame_traced(uint16_t keys, const Trace &trace)
@@ -221,7 +236,7 @@ void Session::run_frame_traced(uint16_t keys, const Trace &trace)
     }
     ++s.frames;
     if (!s.waited_this_frame)
-        s.last_busy = kemu_cycles(s.core) - s.work_start;
+        s.still_busy();
 }
 
 void Session::run_frames(int count, uint16_t keys)
@@ -260,6 +275,11 @@ uint64_t Session::last_frame_busy_cycles() const
     return impl_->last_busy;
 }
 
+uint64_t Session::last_frame_work_start() const
+{
+    return impl_->last_busy_start;
+}
+
 bool Session::last_frame_waited() const
 {
     return impl_->waited_this_frame;
@@ -273,6 +293,12 @@ std::optional<uint64_t> Session::last_wait_after_vblank_start() const
 bool Session::last_work_began_at_vblank() const
 {
     return impl_->waited_work_began_at_vblank;
+}
+
+void Session::pull_cartridge()
+{
+    impl_->pulled = true;
+    kemu_pull_cartridge(impl_->core);
 }
 
 chip_model::ClockChipModel *Session::project_chip()

@@ -53,6 +53,11 @@ struct Cartridge {                    // the virtual game cartridge in the slot
     // date and time; from then on the chip answers what it was written.
     // (Otherwise the chip takes `datetime` as a write would, corrected.)
     bool datetime_as_read = false;
+    // The project's chip only: a flash cart's translated clock, which keeps
+    // a write only when chip select falls this many console cycles or more
+    // after its last bit (chip_model::TRANSLATED_SETTLE_CYCLES for an
+    // EZ-Flash Omega-like cart). 0: a real chip.
+    uint64_t translated_settle = 0;
     uint8_t status = 0x40;            // status register (0xC0: power flag set)
     // The ROM's halfword at 0x080000C4. With no clock (Chip::None) every
     // read of the port's data register gives it, whatever was written.
@@ -112,6 +117,8 @@ public:
     // the program's next VBlankIntrWait. If the work has not reached a wait by
     // the end of the frame, the cycles it has taken so far.
     uint64_t last_frame_busy_cycles() const;
+    // The cycle (since the reset) at which that work began.
+    uint64_t last_frame_work_start() const;
     // Whether the program reached VBlankIntrWait during the last run_frame.
     bool last_frame_waited() const;
     // Cycles from the exact start of the latest vertical blank to the
@@ -120,6 +127,12 @@ public:
     // Whether the work that ended at the program's last VBlankIntrWait began
     // at the start of a vertical blank (start-up begins at the reset).
     bool last_work_began_at_vblank() const;
+
+    // The cartridge pulled out between two frames: from the next access on,
+    // every read of the cartridge's space (title and port) is open bus, as
+    // with an empty slot, and the port's writes reach no clock. The project's
+    // chip stays readable through project_chip(), out of the slot.
+    void pull_cartridge();
 
     chip_model::ClockChipModel *project_chip();  // null unless Chip::Project
     uint64_t frames() const;

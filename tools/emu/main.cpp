@@ -23,7 +23,9 @@ const char USAGE[] =
     "  --title TEXT          12-byte header title; C escapes such as \\n \\0 \\e \\xHH (default KESTRIN TEST);\n"
     "                        \\x takes at most two hex digits: \\x41BC is A, B, C\n"
     "  --chip KIND           project (the project's chip model, default), mgba (mGBA's clock),\n"
-    "                        none (a cartridge without a clock)\n"
+    "                        none (a cartridge without a clock), translated (the project's chip\n"
+    "                        as an EZ-Flash Omega-like flash cart's clock: a write is kept only\n"
+    "                        when chip select stays high long enough after its last bit)\n"
     "  --no-cart             an empty slot (open bus)\n"
     "  --datetime TIME       'YYYY-MM-DD hh:mm:ss' (default: host local time now; with --demo\n"
     "                        2024-02-28 23:59:30)\n"
@@ -181,14 +183,19 @@ int main(int argc, char **argv)
             cart.title = parse_title(value());
         } else if (a == "--chip") {
             const std::string kind = value();
-            if (kind == "project")
+            cart.translated_settle = 0;
+            if (kind == "project") {
                 cart.chip = emu::Cartridge::Chip::Project;
-            else if (kind == "mgba")
+            } else if (kind == "mgba") {
                 cart.chip = emu::Cartridge::Chip::Mgba;
-            else if (kind == "none")
+            } else if (kind == "none") {
                 cart.chip = emu::Cartridge::Chip::None;
-            else
-                fail("--chip is project, mgba or none");
+            } else if (kind == "translated") {
+                cart.chip = emu::Cartridge::Chip::Project;
+                cart.translated_settle = chip_model::TRANSLATED_SETTLE_CYCLES;
+            } else {
+                fail("--chip is project, mgba, none or translated");
+            }
         } else if (a == "--no-cart") {
             cart.present = false;
         } else if (a == "--datetime") {

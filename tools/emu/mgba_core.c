@@ -439,3 +439,12 @@ uint8_t kemu_mgba_rtc_status(const struct kemu_core *k)
 {
     return (k->gba->memory.hw.devices & HW_RTC) ? k->gba->memory.hw.rtc.control : 0;
 }
+
+void kemu_pull_cartridge(struct kemu_core *k)
+{
+    /* The library's own yank: the ROM's size becomes 0, so its loads past
+     * the end answer with the open bus, and it raises the game pak
+     * interrupt as a console does. Its GPIO port stays unless told. */
+    GBAYankROM(k->gba);
+    k->gba->memory.hw.devices = HW_NONE;
+}

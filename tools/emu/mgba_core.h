@@ -89,6 +89,9 @@ uint64_t kemu_cycles(const struct kemu_core *core);
 uint16_t kemu_io_register(const struct kemu_core *core, uint32_t address);
 /* mGBA's clock status register (0 without mGBA's clock). */
 uint8_t kemu_mgba_rtc_status(const struct kemu_core *core);
+/* The cartridge pulled out of the slot: from now on every read of the
+ * cartridge's space is open bus, and mGBA's clock (if any) leaves with it. */
+void kemu_pull_cartridge(struct kemu_core *core);
 
 /* mGBA's messages on standard error: fatal ones only, or with warnings
  * and errors (the program's own bus faults among them) too. */

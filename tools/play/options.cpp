@@ -124,10 +124,13 @@ std::string usage_text()
            "  --dead-battery       the clock as after a battery change: status 0x82\n"
            "                       (power flag, 12-hour mode), 2000-01-01 00:00:00\n"
            "  --12-hour            a working clock in 12-hour mode\n"
-           "  --chip project|mgba|none\n"
+           "  --chip project|mgba|none|translated\n"
            "                       the clock chip model on the bus (default: project;\n"
            "                       mgba's starts from the kept clock and ignores writes;\n"
-           "                       none: a cartridge without a clock)\n"
+           "                       none: a cartridge without a clock; translated: the\n"
+           "                       project's as an EZ-Flash Omega-like flash cart's\n"
+           "                       clock, which loses a write unless chip select stays\n"
+           "                       high long enough after its last bit)\n"
            "  --no-cart            an empty cartridge slot\n"
            "  --state FILE         the state file (default:\n"
            "                       $XDG_DATA_HOME/kestrin/cart.state, else\n"
@@ -230,8 +233,10 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
                 o.chip = ChipKind::Mgba;
             } else if (v == "none") {
                 o.chip = ChipKind::None;
+            } else if (v == "translated") {
+                o.chip = ChipKind::Translated;
             } else {
-                *error = "--chip takes project, mgba or none, not \"" + v + "\"";
+                *error = "--chip takes project, mgba, none or translated, not \"" + v + "\"";
                 return false;
             }
         } else if (arg == "--no-cart") {

@@ -9,7 +9,8 @@
 
 namespace play {
 
-enum class ChipKind { Project, Mgba, None };
+// Translated: the project's chip as an EZ-Flash Omega-like flash cart's clock.
+enum class ChipKind { Project, Mgba, None, Translated };
 enum class Display { Auto, Terminal, Window };
 
 struct ClockSetting {

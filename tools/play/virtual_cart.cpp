@@ -109,6 +109,8 @@ emu::Cartridge VirtualCart::cartridge() const
     c.chip = options_.chip == ChipKind::Mgba   ? emu::Cartridge::Chip::Mgba
              : options_.chip == ChipKind::None ? emu::Cartridge::Chip::None
                                                : emu::Cartridge::Chip::Project;
+    if (options_.chip == ChipKind::Translated)
+        c.translated_settle = chip_model::TRANSLATED_SETTLE_CYCLES;
     const CartState now = advanced(state_, wall_ms());
     c.datetime = chip_model::datetime_at(now.clock_seconds, now.clock_weekday);
     return c;

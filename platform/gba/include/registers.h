@@ -103,3 +103,6 @@ enum { IME_ENABLE = 1 };
 #define REG_TM1CNT_H (*(vu16 *)0x04000106)
 #define REG_TM2CNT_H (*(vu16 *)0x0400010A)
 #define REG_TM3CNT_H (*(vu16 *)0x0400010E)
+// Sound: bit 7 of SOUNDCNT_X is the master enable; 0 silences every channel
+// (and, by the hardware documentation, resets the sound registers).
+#define REG_SOUNDCNT_X (*(vu16 *)0x04000084)

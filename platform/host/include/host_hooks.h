@@ -16,6 +16,8 @@ public:
     virtual void console_init() = 0;
     // VBlankIntrWait: the frame's work is done.
     virtual void vblank_wait() = 0;
+    // cart_wait (registers.h): the console would spend these cycles here.
+    virtual void cart_wait(u32 cycles) = 0;
 
 protected:
     ~PlatformHooks() = default;

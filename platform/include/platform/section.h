@@ -9,3 +9,7 @@
 #else
 #define IWRAM_CODE
 #endif
+
+// A helper that must become part of each caller: the clock driver's port
+// accesses stay in its IWRAM functions, whatever the optimizer would choose.
+#define ALWAYS_INLINE inline __attribute__((always_inline))

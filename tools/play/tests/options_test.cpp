@@ -170,6 +170,26 @@ TEST(Options, OptionsThatWouldSetNothingAreRefused)
     }
 }
 
+// Each chip a cartridge in the slot: none of them empties the slot.
+TEST(Options, ChipKinds)
+{
+    const std::pair<const char *, play::ChipKind> cases[] = {
+        {"--chip=project", play::ChipKind::Project},
+        {"--chip=mgba", play::ChipKind::Mgba},
+        {"--chip=none", play::ChipKind::None},
+        {"--chip=translated", play::ChipKind::Translated},
+    };
+    for (const auto &[arg, kind] : cases) {
+        play::Options o;
+        std::string error;
+        ASSERT_TRUE(parse({arg}, &o, &error)) << error;
+        EXPECT_EQ(o.chip, kind) << arg;
+        EXPECT_FALSE(o.no_cart) << arg;
+        // The default chip is no trial; any other makes one.
+        EXPECT_EQ(o.trial, kind != play::ChipKind::Project) << arg;
+    }
+}
+
 TEST(Options, Refusals)
 {
     const std::vector<std::vector<const char *>> cases = {

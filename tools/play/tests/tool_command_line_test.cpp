@@ -267,4 +267,19 @@ TEST(EmulatorTool, ScreensAreLabelledWithTheirFrameOnce)
     EXPECT_EQ(out.find("\nFrame "), std::string::npos);
 }
 
+// --chip translated puts a flash cart's translated clock in the slot: a save
+// on it is kept, and the next refresh shows the clock set.
+TEST(EmulatorTool, ChipTranslatedKeepsASave)
+{
+    TempDir dir;
+    const std::string tool = std::string(KESTRIN_EMU_BINARY) + " --image " + KESTRIN_IMAGE_FOR_TESTS +
+                             " --font " + KESTRIN_FONT_FOR_TESTS +
+                             " --text --chip translated --datetime '2024-12-31 23:59:58'";
+    std::string out;
+    ASSERT_EQ(run(tool + " --keys START@10,SELECT@20,DOWN@30,START@40,START@50", dir, &out).status, 0);
+    const size_t updated = out.find("| Clock updated.");
+    ASSERT_NE(updated, std::string::npos) << out;
+    EXPECT_NE(out.find("|   30/12/2024  wkday:  2", updated), std::string::npos) << out.substr(updated);
+}
+
 }  // namespace

@@ -87,6 +87,7 @@ protected:
     {
         return play::load_state(options_.state_path, 0).state;
     }
+    void write_is_saved_and_kept_in_wall_time();
 
     std::string dir_;
     play::Options options_;
@@ -172,13 +173,27 @@ TEST_F(VirtualCartTest, AnEmptySlotLeavesTheKeptCartridgeAlone)
 }
 
 // The whole chain without a terminal: keys into the emulated program, the
-// clock write lands in the chip on the wall clock and in the state file.
+// clock write lands in the chip on the wall clock and in the state file; on
+// the project's chip and on it as a flash cart's translated clock, which
+// keeps the write only after its settle.
 TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
+{
+    for (const play::ChipKind chip : {play::ChipKind::Project, play::ChipKind::Translated}) {
+        SCOPED_TRACE(chip == play::ChipKind::Project ? "project" : "translated");
+        options_.chip = chip;
+        write_is_saved_and_kept_in_wall_time();
+    }
+}
+
+void VirtualCartTest::write_is_saved_and_kept_in_wall_time()
 {
     options_.datetime = play::ClockSetting{play::seconds_since_2000(2030, 1, 15, 10, 20, 0), 2};
     play::VirtualCart cart(options_, play::wall_ms());
     emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
     cart.attach(session);
+    ASSERT_NE(session.project_chip(), nullptr);
+    EXPECT_EQ(session.project_chip()->translated_settle(),
+              options_.chip == play::ChipKind::Translated ? chip_model::TRANSLATED_SETTLE_CYCLES : 0);
     const uint64_t saves_at_start = cart.saves();
 
     auto press = [&](uint16_t key) {
@@ -202,6 +217,7 @@ TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
     cart.after_frame(session);
     EXPECT_LE(session.project_chip()->seconds_since_2000(), s.clock_seconds + 2);
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
+    EXPECT_EQ(session.project_chip()->lost_writes(), 0);
 }
 
 // A cartridge without a clock and an empty slot: START shows that no clock
