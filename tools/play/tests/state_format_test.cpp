@@ -1,4 +1,4 @@
-// The state's text: what is written, what is read back, what is refused.
+// The state's text: what is written, read back and refused; a fresh cartridge.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
