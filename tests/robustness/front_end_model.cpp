@@ -1,6 +1,6 @@
 #include "front_end_model.h"
 
-#include "clock_chip_model.h"
+#include "calendar.h"
 
 namespace robustness {
 
@@ -11,7 +11,7 @@ constexpr uint8_t SECOND_TEST = 0x80;  // the chip's test-mode flag, in the seco
 const int FIELD_INDEX[FIELDS] = {DAY, MONTH, YEAR, WEEKDAY, HOUR, MINUTE, SECOND};
 const char *const FIELD_NAMES[FIELDS] = {"day", "month", "year", "weekday", "hour", "minute", "second"};
 // The ranges the documentation gives each field; the day's top is its
-// month's length in the chip model's calendar.
+// month's length in the test equipment's calendar.
 const int FIELD_LOW[FIELDS] = {1, 1, 0, 0, 0, 0, 0};
 const int FIELD_HIGH[FIELDS] = {0, 12, 99, 6, 23, 59, 59};
 // The day's fixed top, the longest month's length.
@@ -40,13 +40,13 @@ std::string hex(const std::vector<uint8_t> &bytes)
     return s;
 }
 
-// Why the record is no calendar date, by the chip model's calendar, as the
-// editor's line says it; "" for a calendar date.
+// Why the record is no calendar date, by the test equipment's calendar, as
+// the editor's line says it; "" for a calendar date.
 std::string date_problem(const Record &v)
 {
     if (v[MONTH] < 1 || v[MONTH] > 12)
         return NO_SUCH_MONTH;
-    if (v[DAY] < 1 || v[DAY] > chip_model::days_in_month(v[YEAR], v[MONTH]))
+    if (v[DAY] < 1 || v[DAY] > calendar::days_in_month(calendar::FIRST_YEAR + v[YEAR], v[MONTH]))
         return NO_SUCH_DAY;
     return "";
 }
@@ -144,8 +144,9 @@ void FrontEndModel::check_step(const Record &before, const Record &after, const 
     const size_t i = (size_t)FIELD_INDEX[step.field];
     const int old = before[i], now = after[i];
     const int low = FIELD_LOW[step.field];
-    const int high = step.field == FIELD_DAY ? chip_model::days_in_month(before[YEAR], before[MONTH])
-                                             : FIELD_HIGH[step.field];
+    const int high = step.field == FIELD_DAY
+                         ? calendar::days_in_month(calendar::FIRST_YEAR + before[YEAR], before[MONTH])
+                         : FIELD_HIGH[step.field];
     int expected;
     if (high == 0)  // a day in a month that is none
         expected = (step.up && old == 0) ? 1 : old;

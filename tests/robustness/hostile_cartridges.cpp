@@ -1,5 +1,7 @@
 #include "hostile_cartridges.h"
 
+#include "cart_title.h"
+
 namespace robustness {
 
 namespace {
@@ -33,7 +35,7 @@ ClockChipModel::ReplyFilter answer_all(uint8_t byte)
 CartSpec cart(const std::string &title, ClockChipModel::ReplyFilter filter = nullptr)
 {
     CartSpec c;
-    c.title = title_bytes(title);
+    c.title = emu::make_title(title);
     c.filter = std::move(filter);
     return c;
 }

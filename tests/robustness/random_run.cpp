@@ -8,6 +8,9 @@
 #include <random>
 #include <sstream>
 
+#include "calendar.h"
+#include "cart_title.h"
+
 namespace robustness {
 
 namespace {
@@ -17,7 +20,6 @@ constexpr uint64_t DEFAULT_SEED = 0x4B657374;  // "Kest"
 // the program reads the clock.
 constexpr uint64_t CHIP_STREAM = 0x9E3779B97F4A7C15;
 constexpr size_t KEY_HISTORY = 12;
-constexpr uint64_t SECONDS_IN_CENTURY = 36525ull * 86400;  // 2000..2099
 // Console timing: a frame is 228 lines of 1,232 cycles, 68 of them the
 // vertical blank.
 constexpr double CYCLES_PER_FRAME = 228 * 1232;
@@ -155,7 +157,8 @@ private:
         static const uint8_t MONTHS[] = {0x01, 0x02, 0x04, 0x09, 0x11, 0x12};
         static const uint8_t EDGES[] = {0x00, 0x59};
         const uint8_t year = YEARS[rng_() % 6], month = MONTHS[rng_() % 6];
-        const int length = chip_model::days_in_month(chip_model::from_bcd(year), chip_model::from_bcd(month));
+        const int length =
+            calendar::days_in_month(calendar::FIRST_YEAR + chip_model::from_bcd(year), chip_model::from_bcd(month));
         const int day = (rng_() & 1) ? 1 : length - (int)(rng_() % 2);
         reply = {year, month, chip_model::to_bcd(day), (uint8_t)(rng_() % 7),
                  (rng_() & 1) ? (uint8_t)0x23 : (uint8_t)0x00, EDGES[rng_() % 2], EDGES[rng_() % 2]};
@@ -202,12 +205,13 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::Slo
     std::mt19937_64 setup(seed);
     CartSpec cart;
     cart.slot = slot;
-    cart.title = title_bytes(TITLES[setup() % (sizeof TITLES / sizeof TITLES[0])]);
+    cart.title = emu::make_title(TITLES[setup() % (sizeof TITLES / sizeof TITLES[0])]);
     // Without a clock: any halfword of code under the port with bit 1 clear,
     // so that every reading is all zeros (an empty slot's is all ones).
     cart.rom_at_port = (uint16_t)(setup() & ~2u);
     // A valid start time somewhere in the century.
-    cart.datetime = chip_model::datetime_at((int64_t)(setup() % SECONDS_IN_CENTURY), (int)(setup() % 7));
+    cart.datetime =
+        chip_model::datetime_at((int64_t)(setup() % (uint64_t)calendar::SECONDS_IN_CENTURY), (int)(setup() % 7));
     auto garbler = std::make_shared<Garbler>(seed ^ CHIP_STREAM);
     cart.filter = [garbler](uint8_t command, std::vector<uint8_t> &reply) { (*garbler)(command, reply); };
 

@@ -1,18 +1,12 @@
 #include "rig.h"
 
-namespace robustness {
+#include "cart_title.h"
 
-std::array<uint8_t, 12> title_bytes(const std::string &text)
-{
-    std::array<uint8_t, 12> t{};
-    for (size_t i = 0; i < t.size() && i < text.size(); ++i)
-        t[i] = (uint8_t)text[i];
-    return t;
-}
+namespace robustness {
 
 std::array<uint8_t, 12> title_read(const CartSpec &cart)
 {
-    return cart.slot == chip_model::SlotKind::Empty ? title_bytes("P") : cart.title;
+    return cart.slot == chip_model::SlotKind::Empty ? emu::make_title("P") : cart.title;
 }
 
 }  // namespace robustness

@@ -57,7 +57,4 @@ std::unique_ptr<Rig> make_host_rig();
 // 'P' (0x50 at 0x080000A0) and then a 0 byte.
 std::array<uint8_t, 12> title_read(const CartSpec &cart);
 
-// Title bytes from text, padded with 0 bytes; text may hold any byte.
-std::array<uint8_t, 12> title_bytes(const std::string &text);
-
 }  // namespace robustness

@@ -2,6 +2,7 @@
 // cancel, with the program's own main run frame by frame.
 #include <sstream>
 
+#include "calendar.h"
 #include "harness.h"
 #include "platform/cart.h"
 
@@ -536,7 +537,8 @@ TEST_F(EditorSessionTest, EverySaveWritesValidBcdInRange)
                 const auto writes = cart.datetime_writes();
                 const bool calendar_date =
                     shown_before.month >= 1 && shown_before.month <= 12 && shown_before.day >= 1 &&
-                    shown_before.day <= chip_model::days_in_month(shown_before.year, shown_before.month);
+                    shown_before.day <=
+                        calendar::days_in_month(calendar::FIRST_YEAR + shown_before.year, shown_before.month);
                 if (!calendar_date) {
                     EXPECT_TRUE(writes.empty()) << ::testing::PrintToString(shown_before.as_bcd());
                     continue;

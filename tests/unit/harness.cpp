@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "cart_title.h"
+
 namespace kt {
 
 static_assert(CONSOLE_HEIGHT == SCREEN_ROWS && CONSOLE_WIDTH == SCREEN_COLUMNS,
@@ -31,10 +33,8 @@ HostTest::~HostTest()
 
 std::array<u8, 12> title_bytes(const std::string &title)
 {
-    std::array<u8, 12> bytes{};
+    const std::array<u8, 12> bytes = emu::make_title(title);
     EXPECT_LE(title.size(), bytes.size()) << "a cartridge title has 12 bytes";
-    for (size_t i = 0; i < title.size() && i < bytes.size(); ++i)
-        bytes[i] = (u8)title[i];
     return bytes;
 }
 

@@ -43,7 +43,9 @@ protected:
 // already (as after any earlier transfer).
 enum class Port { Cold, Warm };
 
-std::array<u8, 12> title_bytes(const std::string &title);  // padded with 0
+// The title a cartridge header holds (emu::make_title); a text longer than
+// the 12 bytes fails the test.
+std::array<u8, 12> title_bytes(const std::string &title);
 
 class Cartridge {
 public:

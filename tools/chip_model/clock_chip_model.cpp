@@ -2,21 +2,11 @@
 
 #include <utility>
 
+#include "calendar.h"
+
 namespace chip_model {
 
 namespace {
-
-constexpr int64_t SECONDS_PER_DAY = 86400;
-constexpr int DAYS_IN_CENTURY = 36525;  // 2000..2099: every fourth year is a leap year
-
-// Days from 2000-01-01 to the first of the month.
-int days_before(int year, int month)
-{
-    int days = year * 365 + (year + 3) / 4;
-    for (int m = 1; m < month; ++m)
-        days += days_in_month(year, m);
-    return days;
-}
 
 // A BCD byte that is a valid value in lo..hi, else -1.
 int bcd_in_range(uint8_t b, int lo, int hi)
@@ -44,35 +34,11 @@ bool valid_bcd(uint8_t b)
     return (b >> 4) <= 9 && (b & 0x0F) <= 9;
 }
 
-int days_in_month(int year, int month)
-{
-    static const int DAYS[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && year % 4 == 0)
-        return 29;
-    return (month >= 1 && month <= 12) ? DAYS[month] : 0;
-}
-
 DateTime datetime_at(int64_t seconds, int weekday)
 {
-    int64_t days = seconds / SECONDS_PER_DAY;
-    const int64_t in_day = seconds % SECONDS_PER_DAY;
-    int year = 0;
-    while (days >= (year % 4 == 0 ? 366 : 365)) {
-        days -= (year % 4 == 0 ? 366 : 365);
-        ++year;
-    }
-    int month = 1;
-    while (days >= days_in_month(year, month)) {
-        days -= days_in_month(year, month);
-        ++month;
-    }
-    return DateTime{to_bcd(year),
-                    to_bcd(month),
-                    to_bcd((int)days + 1),
-                    (uint8_t)weekday,
-                    to_bcd((int)(in_day / 3600)),
-                    to_bcd((int)(in_day / 60 % 60)),
-                    to_bcd((int)(in_day % 60))};
+    const calendar::Moment m = calendar::moment_at(seconds);
+    return DateTime{to_bcd(m.year - calendar::FIRST_YEAR), to_bcd(m.month), to_bcd(m.day), (uint8_t)weekday,
+                    to_bcd(m.hour),                         to_bcd(m.minute), to_bcd(m.second)};
 }
 
 ClockChipModel::ClockChipModel() = default;
@@ -108,8 +74,7 @@ int64_t ClockChipModel::elapsed_ms() const
 int64_t ClockChipModel::seconds_since_2000() const
 {
     const int64_t elapsed = elapsed_ms();
-    const int64_t seconds = set_seconds_ + (elapsed > 0 ? elapsed / 1000 : 0);
-    return seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);  // 2099 rolls over to 2000
+    return calendar::within_century(set_seconds_ + (elapsed > 0 ? elapsed / 1000 : 0));
 }
 
 ClockChipModel::Count ClockChipModel::count() const
@@ -117,10 +82,9 @@ ClockChipModel::Count ClockChipModel::count() const
     const int64_t elapsed = elapsed_ms();
     const int64_t whole = elapsed > 0 ? elapsed / 1000 : 0;
     const int64_t seconds = set_seconds_ + whole;
-    const int64_t days_passed = seconds / SECONDS_PER_DAY - set_seconds_ / SECONDS_PER_DAY;
     Count c;
-    c.seconds = seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);
-    c.weekday = (int)(((set_weekday_ + days_passed) % 7 + 7) % 7);
+    c.seconds = calendar::within_century(seconds);
+    c.weekday = calendar::weekday_after(set_weekday_, set_seconds_, seconds);
     // A stopped count restarts from a whole second when it runs again; taken
     // as running from now.
     c.at_ms = stopped_ ? now_ms() : set_at_ms_ + whole * 1000;
@@ -129,7 +93,7 @@ ClockChipModel::Count ClockChipModel::count() const
 
 void ClockChipModel::set_count(const Count &count)
 {
-    set_seconds_ = count.seconds % (DAYS_IN_CENTURY * SECONDS_PER_DAY);
+    set_seconds_ = calendar::within_century(count.seconds);
     set_weekday_ = count.weekday;
     set_at_ms_ = count.at_ms;
     bad_second_ = -1;  // a count always names a valid second
@@ -144,9 +108,7 @@ DateTime ClockChipModel::datetime() const
     // moves on by one at the turn of the century as on any other midnight.
     const int64_t elapsed = elapsed_ms();
     const int64_t unwrapped = set_seconds_ + (elapsed > 0 ? elapsed / 1000 : 0);
-    const int64_t days_passed = unwrapped / SECONDS_PER_DAY - set_seconds_ / SECONDS_PER_DAY;
-    const int weekday = (int)(((set_weekday_ + days_passed) % 7 + 7) % 7);
-    DateTime d = datetime_at(seconds, weekday);
+    DateTime d = datetime_at(seconds, calendar::weekday_after(set_weekday_, set_seconds_, unwrapped));
     const int hour = from_bcd(d[4]);
     if (status_ & STATUS_24H)
         d[4] = (uint8_t)(to_bcd(hour) | (hour >= 12 ? HOUR_PM : 0));
@@ -196,9 +158,8 @@ void ClockChipModel::set_datetime(const DateTime &bcd)
     }
 
     // A day past the month's end rolls into the next month (31 April is 1 May).
-    const int64_t days = days_before(year, month) + (day - 1);
-    set_seconds_ = (days * SECONDS_PER_DAY + hour * 3600 + minute * 60 + second) %
-                   (DAYS_IN_CENTURY * SECONDS_PER_DAY);
+    set_seconds_ = calendar::within_century(
+        calendar::seconds_since_2000({calendar::FIRST_YEAR + year, month, day, hour, minute, second}));
     set_weekday_ = bcd[3] & 0x07;
     if (set_weekday_ == 7)
         set_weekday_ = 0;

@@ -198,12 +198,11 @@ private:
 // cycles), rounded up.
 constexpr uint64_t TRANSLATED_SETTLE_CYCLES = 40000;
 
-// ---- calendar helpers (BCD and days) ----
+// ---- the record's BCD digits (the calendar itself is tools/calendar) ----
 uint8_t to_bcd(int v);
 int from_bcd(uint8_t b);
 bool valid_bcd(uint8_t b);
-int days_in_month(int year, int month);  // year 0..99 meaning 2000..2099
-// The BCD record of a count of seconds since 2000 (weekday given apart).
+// The BCD record of a count of seconds within the century (weekday given apart).
 DateTime datetime_at(int64_t seconds, int weekday);
 
 // The cartridge's GPIO port: a 4-bit data latch, a direction register and a

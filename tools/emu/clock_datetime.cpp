@@ -1,8 +1,9 @@
 #include "clock_datetime.h"
 
-#include <cstdio>
 #include <ctime>
 #include <stdexcept>
+
+#include "calendar.h"
 
 namespace emu {
 
@@ -28,26 +29,12 @@ chip_model::DateTime local_datetime_now()
 
 chip_model::DateTime parse_datetime(const std::string &text)
 {
-    int y, mo, d, h, mi, s;
-    char sep;
-    if (std::sscanf(text.c_str(), "%d-%d-%d%c%d:%d:%d", &y, &mo, &d, &sep, &h, &mi, &s) != 7 ||
-        (sep != ' ' && sep != 'T'))
-        throw std::invalid_argument("date-time '" + text + "' is not YYYY-MM-DD hh:mm:ss");
-    if (y < 2000 || y > 2099 || mo < 1 || mo > 12 || d < 1 ||
-        d > chip_model::days_in_month(y - 2000, mo) || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 ||
-        s > 59)
-        throw std::invalid_argument("date-time '" + text + "' is outside 2000-2099 or not a date");
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    const std::time_t at = timegm(&t);  // normalises and fills the weekday
-    std::tm check{};
-    gmtime_r(&at, &check);
-    return record_of(check);
+    calendar::Moment moment;
+    std::string error;
+    if (!calendar::parse_datetime(text, &moment, &error))
+        throw std::invalid_argument(error);
+    const int64_t seconds = calendar::seconds_since_2000(moment);
+    return chip_model::datetime_at(seconds, calendar::weekday_of(seconds));
 }
 
 }  // namespace emu

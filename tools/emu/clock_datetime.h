@@ -10,8 +10,9 @@ namespace emu {
 
 // Host local time now, as the clock's BCD record (weekday 0 = Sunday).
 chip_model::DateTime local_datetime_now();
-// Parses "YYYY-MM-DD hh:mm:ss" (or with a T) into a BCD record, the weekday
-// from the calendar. Throws std::invalid_argument.
+// A date-time text as the calendar takes it, without a weekday, as a BCD
+// record with the calendar's weekday. Throws std::invalid_argument with the
+// calendar's reason.
 chip_model::DateTime parse_datetime(const std::string &text);
 
 }  // namespace emu

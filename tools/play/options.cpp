@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "clock_chip_model.h"
+#include "calendar.h"
 #include "cart_title.h"
-#include "state_format.h"
 
 #ifndef KESTRIN_PLAY_IMAGE
 #define KESTRIN_PLAY_IMAGE "build/kestrin.mb.gba"
@@ -17,85 +16,14 @@
 
 namespace play {
 
-namespace {
-
-constexpr int FIRST_YEAR = 2000;
-constexpr int LAST_YEAR = 2099;
-
-// Reads exactly `width` decimal digits at text[*pos].
-bool digits(const std::string &text, size_t *pos, int width, int *value)
-{
-    int v = 0;
-    for (int i = 0; i < width; ++i, ++*pos) {
-        if (*pos >= text.size() || text[*pos] < '0' || text[*pos] > '9')
-            return false;
-        v = v * 10 + (text[*pos] - '0');
-    }
-    *value = v;
-    return true;
-}
-
-bool expect(const std::string &text, size_t *pos, char c)
-{
-    if (*pos >= text.size() || text[*pos] != c)
-        return false;
-    ++*pos;
-    return true;
-}
-
-}  // namespace
-
-int64_t seconds_since_2000(int year, int month, int day, int hour, int minute, int second)
-{
-    const int y = year - FIRST_YEAR;
-    int64_t days = (int64_t)y * 365 + (y + 3) / 4;
-    for (int m = 1; m < month; ++m)
-        days += chip_model::days_in_month(y, m);
-    days += day - 1;
-    return days * SECONDS_PER_DAY + hour * 3600 + minute * 60 + second;
-}
-
-int weekday_of(int64_t seconds)
-{
-    return (int)((WEEKDAY_2000_01_01 + seconds / SECONDS_PER_DAY) % 7);
-}
-
-
 bool parse_datetime(const std::string &text, ClockSetting *setting, std::string *error)
 {
-    *error = "the date-time \"" + text + "\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]";
-    size_t pos = 0;
-    int year, month, day, hour, minute, second;
-    if (!digits(text, &pos, 4, &year) || !expect(text, &pos, '-') || !digits(text, &pos, 2, &month) ||
-        !expect(text, &pos, '-') || !digits(text, &pos, 2, &day))
-        return false;
-    if (!(expect(text, &pos, ' ') || expect(text, &pos, 'T')))
-        return false;
-    if (!digits(text, &pos, 2, &hour) || !expect(text, &pos, ':') || !digits(text, &pos, 2, &minute) ||
-        !expect(text, &pos, ':') || !digits(text, &pos, 2, &second))
-        return false;
+    calendar::Moment moment;
     int weekday = -1;
-    if (pos < text.size()) {
-        if (!expect(text, &pos, ' ') || !digits(text, &pos, 1, &weekday) || pos != text.size())
-            return false;
-    }
-    if (year < FIRST_YEAR || year > LAST_YEAR) {
-        *error = "the year must be 2000..2099 (the clock keeps two digits)";
+    if (!calendar::parse_datetime(text, &moment, error, &weekday))
         return false;
-    }
-    if (month < 1 || month > 12 || day < 1 ||
-        day > chip_model::days_in_month(year - FIRST_YEAR, month) || hour > 23 || minute > 59 ||
-        second > 59) {
-        *error = "the date-time \"" + text + "\" does not exist";
-        return false;
-    }
-    if (weekday > 6) {
-        *error = "the weekday must be 0..6";
-        return false;
-    }
-    setting->seconds = seconds_since_2000(year, month, day, hour, minute, second);
-    setting->weekday = weekday >= 0 ? weekday : weekday_of(setting->seconds);
-    error->clear();
+    setting->seconds = calendar::seconds_since_2000(moment);
+    setting->weekday = weekday >= 0 ? weekday : calendar::weekday_of(setting->seconds);
     return true;
 }
 

@@ -46,11 +46,8 @@ std::string trial_line(const Options &options);
 std::string default_image_path();
 std::string default_font_path();
 
-// "YYYY-MM-DD HH:MM:SS" with an optional weekday 0..6 after it; without one
-// the weekday of the date, counting 0 = Sunday. Years 2000..2099.
+// A date-time text as the calendar takes it, with an optional weekday 0..6
+// after it; without one the weekday of the date, counting 0 = Sunday.
 bool parse_datetime(const std::string &text, ClockSetting *setting, std::string *error);
-// Seconds since 2000 of a date and time (year 2000..2099), no checks.
-int64_t seconds_since_2000(int year, int month, int day, int hour, int minute, int second);
-int weekday_of(int64_t seconds_since_2000);
 
 }  // namespace play

@@ -1,5 +1,7 @@
 #include "virtual_cart.h"
 
+#include "calendar.h"
+
 namespace play {
 
 namespace {
@@ -18,10 +20,8 @@ CartState advanced(const CartState &state, int64_t to_ms)
     if (whole <= 0)
         return s;  // a clock never runs backwards
     const int64_t seconds = state.clock_seconds + whole;
-    // The weekday moves on with each midnight passed, the century's last included.
-    const int64_t days = seconds / SECONDS_PER_DAY - state.clock_seconds / SECONDS_PER_DAY;
-    s.clock_seconds = seconds % SECONDS_IN_CENTURY;
-    s.clock_weekday = (int)((state.clock_weekday + days) % 7);
+    s.clock_seconds = calendar::within_century(seconds);
+    s.clock_weekday = calendar::weekday_after(state.clock_weekday, state.clock_seconds, seconds);
     s.clock_at_ms = state.clock_at_ms + whole * 1000;
     return s;
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "calendar.h"
 #include "options.h"
 #include "play_process.h"
 #include "screens.h"
@@ -64,8 +65,8 @@ int64_t screen_clock(const Screen &s, int *weekday = nullptr)
         return -1;
     if (weekday)
         *weekday = std::stoi(d[4]);
-    return play::seconds_since_2000(std::stoi(d[3]), std::stoi(d[2]), std::stoi(d[1]), std::stoi(t[1]),
-                                    std::stoi(t[2]), std::stoi(t[3]));
+    return calendar::seconds_since_2000({std::stoi(d[3]), std::stoi(d[2]), std::stoi(d[1]), std::stoi(t[1]),
+                                         std::stoi(t[2]), std::stoi(t[3])});
 }
 
 // START: the information screen, with the clock.
@@ -110,7 +111,7 @@ TEST(TerminalPlay, KeysGoInAndTheScreenComesOutAsText)
     EXPECT_EQ(info[INFO_TITLE], "   POKEMON" + std::string(20, ' '));  // the title ends at its 0 byte
     int weekday = -1;
     const int64_t shown = screen_clock(info, &weekday);
-    const int64_t set = play::seconds_since_2000(2030, 1, 15, 10, 20, 0);
+    const int64_t set = calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0});
     EXPECT_GE(shown, set);
     EXPECT_LE(shown, set + 5);
     EXPECT_EQ(weekday, 2);  // a Tuesday
@@ -213,8 +214,8 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
         ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
         // Saved at the write, before any exit.
         const play::CartState written = read_state(state);
-        EXPECT_GE(written.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 0));
-        EXPECT_LE(written.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 5));
+        EXPECT_GE(written.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 0}));
+        EXPECT_LE(written.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 5}));
         p.send(ESC);
         EXPECT_EQ(p.wait_exit(), 0);
     }
@@ -235,7 +236,7 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
     // The saved count, run on by the time since the saved wall time.
     EXPECT_GE(shown, saved.clock_seconds + (before - saved.clock_at_ms) / 1000) << p.screen_dump();
     EXPECT_LE(shown, saved.clock_seconds + (after - saved.clock_at_ms) / 1000 + 1) << p.screen_dump();
-    EXPECT_GE(shown, play::seconds_since_2000(2030, 1, 16, 11, 25, 0));
+    EXPECT_GE(shown, calendar::seconds_since_2000({2030, 1, 16, 11, 25, 0}));
     EXPECT_EQ(weekday, 2);  // the editor kept the weekday it loaded
     p.send(ESC);
     EXPECT_EQ(p.wait_exit(), 0);
@@ -273,7 +274,7 @@ int64_t local_seconds_since_2000()
     const time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
-    return (int64_t)now + local.tm_gmtoff - play::UNIX_SECONDS_AT_2000;
+    return (int64_t)now + local.tm_gmtoff - calendar::UNIX_SECONDS_AT_2000;
 }
 
 TEST(StateFiles, AMissingFileStartsAFreshClockAtTheHostsTime)
@@ -298,7 +299,7 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
 {
     play::CartState good;
     good.title = {'O', 'L', 'D'};
-    good.clock_seconds = play::seconds_since_2000(2031, 5, 5, 5, 5, 5);
+    good.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
     good.clock_weekday = 1;
     good.clock_at_ms = play::wall_ms();
     const std::string whole = play::format_state(good);
@@ -459,7 +460,7 @@ TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
     p.send(ESC);
     EXPECT_EQ(p.wait_exit(), 0);
     EXPECT_EQ(last_line(p.output()).find("the clock was not kept"), std::string::npos) << p.output();
-    EXPECT_GE(read_state(state).clock_seconds, play::seconds_since_2000(2030, 1, 15, 10, 20, 0));
+    EXPECT_GE(read_state(state).clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
 }
 
 // Two players on one state file: the second refuses in one line and leaves
@@ -566,7 +567,7 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
 {
     play::CartState kept;
     kept.title = {'K', 'E', 'P', 'T'};
-    kept.clock_seconds = play::seconds_since_2000(2031, 5, 5, 5, 5, 5);
+    kept.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
     kept.clock_weekday = 1;
     kept.clock_at_ms = play::wall_ms() - 3600 * 1000;
     struct Case {
@@ -629,7 +630,7 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
 TEST(StateLinks, ASaveThroughALinkKeepsTheLinkAndChangesItsTarget)
 {
     play::CartState kept;
-    kept.clock_seconds = play::seconds_since_2000(2031, 5, 5, 5, 5, 5);
+    kept.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
     kept.clock_weekday = 1;
     kept.clock_at_ms = play::wall_ms();
     for (const bool by_default : {false, true}) {
@@ -659,8 +660,8 @@ TEST(StateLinks, ASaveThroughALinkKeepsTheLinkAndChangesItsTarget)
         ASSERT_EQ(::lstat(link.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode));
         const play::CartState saved = read_state(real);
-        EXPECT_GE(saved.clock_seconds, play::seconds_since_2000(2031, 5, 6, 5, 5, 5));
-        EXPECT_LE(saved.clock_seconds, play::seconds_since_2000(2031, 5, 6, 5, 6, 5));
+        EXPECT_GE(saved.clock_seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 5, 5}));
+        EXPECT_LE(saved.clock_seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 6, 5}));
         // The lock is on the file itself: no lock file beside the link or its target.
         EXPECT_FALSE(play_test::file_exists(link + ".lock"));
         EXPECT_FALSE(play_test::file_exists(real + ".lock"));
@@ -784,8 +785,8 @@ TEST(WindowPlay, RunsWithoutATerminalAndLeavesCleanlyWhenAskedToQuit)
     // Where the cartridge is kept, as the terminal says under its screen.
     EXPECT_NE(play_test::read_file(err).find("kestrin-play: Cartridge kept in " + state + "\n"), std::string::npos);
     const play::CartState s = read_state(state);
-    EXPECT_GE(s.clock_seconds, play::seconds_since_2000(2030, 1, 15, 10, 20, 0));
-    EXPECT_LE(s.clock_seconds, play::seconds_since_2000(2030, 1, 15, 10, 20, 3));
+    EXPECT_GE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
+    EXPECT_LE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 3}));
 }
 
 }  // namespace

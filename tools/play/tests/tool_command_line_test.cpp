@@ -216,6 +216,49 @@ TEST(BadStatePaths, EachIsRefusedInOneLineAndLeftAsItIs)
     ::close(sock);
 }
 
+// Both tools read --datetime with the one calendar: a text either refuses,
+// it refuses with the same reason (the player's names its weekday too), and
+// a wrong option's status. The emulator tool takes no weekday after it.
+TEST(DateTimeOption, BothToolsRefuseABadDateTimeWithTheCalendarsReason)
+{
+    TempDir dir;
+    const std::string play = std::string(KESTRIN_PLAY_BINARY) + " --state " + dir.path() + "/cart.state";
+    const std::string emu = std::string(KESTRIN_EMU_BINARY) + " --frames 2 --image " + KESTRIN_IMAGE_FOR_TESTS +
+                            " --font " + KESTRIN_FONT_FOR_TESTS;
+    const std::string NOT = " is not YYYY-MM-DD HH:MM:SS";
+    struct Case {
+        std::string text;
+        std::string play_reason, emu_reason;  // "": accepted
+    } cases[] = {
+        {"2024-02-30 10:00:00", "the date-time \"2024-02-30 10:00:00\" does not exist",
+         "the date-time \"2024-02-30 10:00:00\" does not exist"},
+        {"2100-01-01 00:00:00", "the year must be 2000..2099 (the clock keeps two digits)",
+         "the year must be 2000..2099 (the clock keeps two digits)"},
+        {"2024-2-3 10:00:00", "the date-time \"2024-2-3 10:00:00\"" + NOT + " [weekday 0-6]",
+         "the date-time \"2024-2-3 10:00:00\"" + NOT},
+        {"2024-02-03 10:00:00junk", "the date-time \"2024-02-03 10:00:00junk\"" + NOT + " [weekday 0-6]",
+         "the date-time \"2024-02-03 10:00:00junk\"" + NOT},
+        {"2024-02-03 10:00:00 3", "", "the date-time \"2024-02-03 10:00:00 3\"" + NOT},
+        {"2024-02-03 10:00:00", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        if (!c.play_reason.empty()) {
+            const Outcome o = run(play + " --datetime '" + c.text + "'", dir);
+            EXPECT_EQ(o.status, 2);
+            EXPECT_EQ(o.err, "kestrin-play: " + c.play_reason + "\n");
+        }
+        const Outcome o = run(emu + " --datetime '" + c.text + "'", dir);
+        if (c.emu_reason.empty()) {
+            EXPECT_EQ(o.status, 0) << o.err;
+            continue;
+        }
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err.find("kestrin-emu: " + c.emu_reason + "\n"), 0u) << o.err;
+    }
+    EXPECT_FALSE(play_test::file_exists(dir.path() + "/cart.state"));
+}
+
 // An image that passes the header check and then sends the CPU astray makes
 // mGBA log one message at every step: the first is shown, the rest counted.
 TEST(OneLineErrors, RepeatedEmulatorMessagesAreCounted)

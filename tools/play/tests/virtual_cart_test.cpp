@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "calendar.h"
 #include "keys.h"
 #include "options.h"
 #include "screens.h"
@@ -23,7 +24,7 @@ CartState clock_at(int64_t seconds, int weekday, int64_t at_ms)
 
 TEST(Advanced, RunsOnByWholeSecondsAndTurnsTheWeekdayAtMidnight)
 {
-    const int64_t late = play::seconds_since_2000(2024, 6, 15, 23, 59, 58);  // a Saturday
+    const int64_t late = calendar::seconds_since_2000({2024, 6, 15, 23, 59, 58});  // a Saturday
     struct Case {
         int64_t after_ms;
         int64_t seconds;
@@ -44,7 +45,7 @@ TEST(Advanced, RunsOnByWholeSecondsAndTurnsTheWeekdayAtMidnight)
         EXPECT_EQ(s.clock_at_ms, c.at_ms) << c.after_ms;
     }
     // 2099-12-31 23:59:59 rolls over to 2000-01-01, a day later in the week.
-    const CartState end = play::advanced(clock_at(play::SECONDS_IN_CENTURY - 1, 4, 0), 1000);
+    const CartState end = play::advanced(clock_at(calendar::SECONDS_IN_CENTURY - 1, 4, 0), 1000);
     EXPECT_EQ(end.clock_seconds, 0);
     EXPECT_EQ(end.clock_weekday, 5);
 }
@@ -112,7 +113,7 @@ TEST_F(VirtualCartTest, OptionsGoOverTheKeptCartridgeAndAreKept)
 
     options_.dead_battery = false;
     options_.title = std::array<uint8_t, 12>{'N', 'E', 'W'};
-    options_.datetime = play::ClockSetting{play::seconds_since_2000(2040, 2, 2, 2, 2, 2), 5};
+    options_.datetime = play::ClockSetting{calendar::seconds_since_2000({2040, 2, 2, 2, 2, 2}), 5};
     play::VirtualCart again(options_, now);
     EXPECT_EQ(saved().title, (std::array<uint8_t, 12>{'N', 'E', 'W'}));
     EXPECT_EQ(saved().status, 0x82);  // the power flag stays until a read clears it
@@ -187,7 +188,7 @@ TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
 
 void VirtualCartTest::write_is_saved_and_kept_in_wall_time()
 {
-    options_.datetime = play::ClockSetting{play::seconds_since_2000(2030, 1, 15, 10, 20, 0), 2};
+    options_.datetime = play::ClockSetting{calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}), 2};
     play::VirtualCart cart(options_, play::wall_ms());
     emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
     cart.attach(session);
@@ -209,8 +210,8 @@ void VirtualCartTest::write_is_saved_and_kept_in_wall_time()
     ASSERT_NE(session.screen_text()[screens::RESULT].find("Clock updated."), std::string::npos);
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
     const CartState s = saved();
-    EXPECT_GE(s.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 0));
-    EXPECT_LE(s.clock_seconds, play::seconds_since_2000(2030, 1, 16, 10, 20, 2));
+    EXPECT_GE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 0}));
+    EXPECT_LE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 2}));
     // The chip counts wall time, not emulated time: 300 frames in no time
     // at all move it by less than the 5 s they stand for.
     session.run_frames(300, 0);
@@ -246,7 +247,7 @@ TEST_F(VirtualCartTest, NoClockAndNoCartridgeShowThatNoClockAnswers)
 // the editor takes every one as a step of its own.
 TEST_F(VirtualCartTest, EveryQuickPressIsAStepInTheEditor)
 {
-    options_.datetime = play::ClockSetting{play::seconds_since_2000(2030, 1, 15, 10, 20, 0), 2};
+    options_.datetime = play::ClockSetting{calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}), 2};
     play::VirtualCart cart(options_, play::wall_ms());
     emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
     cart.attach(session);
