@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include "calendar.h"
+
 namespace play {
 
 const std::array<uint8_t, 12> DEFAULT_TITLE = {'K', 'E', 'S', 'T', 'R', 'I',
@@ -91,8 +93,8 @@ CartState fresh_cart(int64_t now_ms)
     const time_t now = (time_t)(now_ms / 1000);
     struct tm local;
     localtime_r(&now, &local);
-    const int64_t local_seconds = (int64_t)now + local.tm_gmtoff - UNIX_SECONDS_AT_2000;
-    s.clock_seconds = ((local_seconds % SECONDS_IN_CENTURY) + SECONDS_IN_CENTURY) % SECONDS_IN_CENTURY;
+    const int64_t local_seconds = (int64_t)now + local.tm_gmtoff - calendar::UNIX_SECONDS_AT_2000;
+    s.clock_seconds = calendar::within_century(local_seconds);
     s.clock_weekday = local.tm_wday;
     s.clock_at_ms = (int64_t)now * 1000;
     return s;
@@ -192,7 +194,7 @@ bool parse_state(const std::string &text, CartState *state, std::string *why)
         return false;
     }
     s.status = (uint8_t)v;
-    if (!parse_int(fields["clock-seconds"], 10, 0, SECONDS_IN_CENTURY - 1, &v)) {
+    if (!parse_int(fields["clock-seconds"], 10, 0, calendar::SECONDS_IN_CENTURY - 1, &v)) {
         *why = "clock-seconds is not a count of seconds within 2000..2099";
         return false;
     }

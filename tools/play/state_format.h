@@ -27,10 +27,6 @@ namespace play {
 
 constexpr uint8_t STATUS_FRESH = 0x40;  // 24-hour mode, power flag clear
 constexpr uint8_t STATUS_POWER_FLAG = 0x80;
-constexpr int64_t SECONDS_PER_DAY = 86400;
-constexpr int64_t SECONDS_IN_CENTURY = 36525 * SECONDS_PER_DAY;  // 2000..2099
-constexpr int64_t UNIX_SECONDS_AT_2000 = 946684800;
-constexpr int WEEKDAY_2000_01_01 = 6;  // a Saturday, counting 0 = Sunday
 
 // The text's first line; with "format N" after it, the state header.
 constexpr const char *STATE_HEADER_LINE = "# Kestrin player: the virtual cartridge in the slot";
@@ -39,7 +35,7 @@ constexpr size_t MAX_STATE_BYTES = 4096;  // a real state file is under 200
 struct CartState {
     std::array<uint8_t, 12> title{};
     uint8_t status = STATUS_FRESH;
-    int64_t clock_seconds = 0;  // since 2000-01-01 00:00:00, below SECONDS_IN_CENTURY
+    int64_t clock_seconds = 0;  // since 2000-01-01 00:00:00, within the calendar's century
     int clock_weekday = 0;      // 0..6
     int64_t clock_at_ms = 0;    // host wall time, ms since 1970
 
