@@ -121,7 +121,8 @@ emu::Cartridge cart()
 TEST(LoaderLeftovers, AreInPlaceWhenTheImageStarts)
 {
     const std::vector<emu::BusWrite> stores = leftovers();
-    emu::Session session(image_path(), cart(), font_path(), stores);
+    Kestrin k(cart(), stores, From::Reset);
+    const emu::Session &session = k.session();
     for (const Register &r : CLEARED) {
         const auto w = std::find_if(stores.begin(), stores.end(),
                                     [&](const emu::BusWrite &s) { return s.address == r.address; });

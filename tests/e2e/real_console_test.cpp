@@ -91,8 +91,8 @@ TEST(StatusWrite, TwelveHourClockGetsExactly0x40)
 // The emulator tool makes the loader's store: the image finds it in force.
 TEST(LoaderWaitcnt, IsInForceWhenTheImageStarts)
 {
-    emu::Session session(image_path(), twelve_hour_cart(), font_path(), {{WAITCNT, FLASH_CART_MENU_WAITCNT}});
-    EXPECT_EQ(FLASH_CART_MENU_WAITCNT, session.io_register(WAITCNT));
+    Kestrin k(twelve_hour_cart(), {{WAITCNT, FLASH_CART_MENU_WAITCNT}}, From::Reset);
+    EXPECT_EQ(FLASH_CART_MENU_WAITCNT, k.session().io_register(WAITCNT));
 }
 
 // Whatever WAITCNT the loader left, start-up puts back 0, and every clock

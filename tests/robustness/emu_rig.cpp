@@ -1,10 +1,9 @@
 // The real image in the emulator (tools/emu), with the project's chip model
-// on the cartridge's GPIO port.
+// on the cartridge's GPIO port, started as the end-to-end tests start it.
 #include <stdexcept>
 
-#include "emu_session.h"
+#include "e2e_support.h"
 #include "rig.h"
-#include "test_rig.h"
 
 namespace robustness {
 
@@ -18,8 +17,6 @@ constexpr int MAX_BOOT_FRAMES = 16;
 
 class EmulatorRig : public Rig {
 public:
-    EmulatorRig(std::string image, std::string font) : image_(std::move(image)), font_(std::move(font)) {}
-
     const char *name() const override { return "emulator"; }
 
     void run(const CartSpec &cart, const Keys &keys, const OnFrame &on_frame) override
@@ -32,7 +29,8 @@ public:
         c.rom_at_port = cart.rom_at_port;
         c.datetime = cart.datetime;
         c.status = cart.status;
-        emu::Session session(image_, c, font_);
+        e2e::Kestrin kestrin(c, {}, e2e::From::Reset);
+        emu::Session &session = kestrin.session();
         if (chip_model::ClockChipModel *chip = session.project_chip())
             chip->set_reply_filter(cart.filter);
 
@@ -87,7 +85,6 @@ private:
         } while (!session.last_frame_waited() && spent_ < MAX_FRAMES_PER_WORK);
     }
 
-    std::string image_, font_;
     int spent_ = 0;
 };
 
@@ -95,7 +92,7 @@ private:
 
 std::unique_ptr<Rig> test_rig()
 {
-    return std::make_unique<EmulatorRig>(KESTRIN_IMAGE_PATH, KESTRIN_FONT_PATH);
+    return std::make_unique<EmulatorRig>();
 }
 
 long test_rig_default_frames()

@@ -77,8 +77,13 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Rig> make_host_rig()
+std::unique_ptr<Rig> test_rig()
 {
     return std::make_unique<HostRig>();
+}
+
+long test_rig_default_frames()
+{
+    return 1000000;
 }
 }  // namespace robustness

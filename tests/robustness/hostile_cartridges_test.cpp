@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hostile_cartridges.h"
-#include "test_rig.h"
+#include "rig.h"
 
 namespace robustness {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "random_run.h"
-#include "test_rig.h"
+#include "rig.h"
 
 namespace robustness {
 namespace {

@@ -51,7 +51,11 @@ public:
     virtual void run(const CartSpec &cart, const Keys &keys, const OnFrame &on_frame) = 0;
 };
 
-std::unique_ptr<Rig> make_host_rig();
+// The rig a test binary runs on: each binary links one of host_rig.cpp and
+// emu_rig.cpp, which defines these two.
+std::unique_ptr<Rig> test_rig();
+// Length of the random run unless KESTRIN_FRAMES says otherwise.
+long test_rig_default_frames();
 
 // The title the program reads from the slot: an empty slot's open bus gives
 // 'P' (0x50 at 0x080000A0) and then a 0 byte.

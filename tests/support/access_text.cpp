@@ -165,6 +165,13 @@ Accesses save_accesses(const chip_model::DateTime &bcd, bool reset)
     return out + rtc_set_accesses(bcd);
 }
 
+chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second)
+{
+    using chip_model::to_bcd;
+    return chip_model::DateTime{to_bcd(year),   to_bcd(month),  to_bcd(day),   to_bcd(weekday),
+                                to_bcd(hour),   to_bcd(minute), to_bcd(second)};
+}
+
 ::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected)
 {
     size_t i = 0;

@@ -72,6 +72,9 @@ Accesses refresh_accesses();
 // for a clock that needs it the reset and status 0x40; then the write.
 Accesses save_accesses(const chip_model::DateTime &bcd, bool reset);
 
+// A clock record from its fields, each in BCD (year 0..99).
+chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second);
+
 // The first difference, with some context, or success.
 ::testing::AssertionResult same_accesses(const Accesses &actual, const Accesses &expected);
 

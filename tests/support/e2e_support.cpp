@@ -31,8 +31,6 @@ std::string hex(int v)
     return s.str();
 }
 
-}  // namespace
-
 std::string image_path()
 {
     return path_from("KESTRIN_IMAGE", KESTRIN_IMAGE_PATH);
@@ -42,6 +40,8 @@ std::string font_path()
 {
     return path_from("KESTRIN_FONT", KESTRIN_FONT_PATH);
 }
+
+}  // namespace
 
 std::string chip_name(const ::testing::TestParamInfo<Chip> &info)
 {
@@ -59,9 +59,11 @@ emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::
     return cart;
 }
 
-Kestrin::Kestrin(const emu::Cartridge &cart, const std::vector<emu::BusWrite> &before_start)
+Kestrin::Kestrin(const emu::Cartridge &cart, const std::vector<emu::BusWrite> &before_start, From from)
     : session_(image_path(), cart, font_path(), before_start)
 {
+    if (from == From::Reset)
+        return;
     do
         session_.run_frame(0);
     while (!session_.last_frame_waited() && session_.frames() < MAX_START_UP_FRAMES);
@@ -111,13 +113,6 @@ Accesses tokens(const std::vector<emu::BusAccess> &accesses)
             out.push_back(name == "data" ? "read" : "read " + name);
     }
     return out;
-}
-
-chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second)
-{
-    using chip_model::to_bcd;
-    return chip_model::DateTime{to_bcd(year),   to_bcd(month),  to_bcd(day),   to_bcd(weekday),
-                                to_bcd(hour),   to_bcd(minute), to_bcd(second)};
 }
 
 }  // namespace e2e

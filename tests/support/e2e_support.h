@@ -1,6 +1,6 @@
-// Shared helpers of the end-to-end tests: Kestrin's real image in the
-// emulator with a virtual cartridge and keys pressed frame by frame; the
-// screens and the GPIO access sequences come from tests/support.
+// Kestrin's real image in the emulator with a virtual cartridge and keys
+// pressed frame by frame: how the end-to-end tests, the emulator rig of the
+// robustness tests and the emulator session's own tests start the image.
 #pragma once
 
 #include "access_text.h"
@@ -33,15 +33,18 @@ std::string chip_name(const ::testing::TestParamInfo<Chip> &info);
 emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::DateTime &bcd,
                          uint8_t status = chip_model::STATUS_24H);
 
-// The image and the font of this build (the environment's KESTRIN_IMAGE and
-// KESTRIN_FONT, when set, point elsewhere).
-std::string image_path();
-std::string font_path();
+// Where a Kestrin begins: booted to its start screen, or at the reset,
+// before the image's first instruction (to see what was set up before it
+// ran, or start-up's own frame).
+enum class From { StartScreen, Reset };
 
-// Kestrin booted to its start screen; before_start: what a loader left set.
+// The image and the font of this build (the environment's KESTRIN_IMAGE and
+// KESTRIN_FONT, when set, point elsewhere) in the emulator, with this
+// cartridge; before_start: what a loader left set.
 class Kestrin {
 public:
-    explicit Kestrin(const emu::Cartridge &cart, const std::vector<emu::BusWrite> &before_start = {});
+    explicit Kestrin(const emu::Cartridge &cart, const std::vector<emu::BusWrite> &before_start = {},
+                     From from = From::StartScreen);
 
     // One frame with these keys held, then one with none (so the same key
     // can be pressed again, and the editor has drawn the key's effect).
@@ -61,8 +64,5 @@ private:
 
 // ---- GPIO accesses as text ----
 Accesses tokens(const std::vector<emu::BusAccess> &accesses);
-
-// ---- the clock record ----
-chip_model::DateTime bcd(int year, int month, int day, int weekday, int hour, int minute, int second);
 
 }  // namespace e2e
