@@ -1,21 +1,13 @@
-// The clock driver. Bit timing is the number of port accesses, as in the
-// games' own driver (the only one known to work on every cartridge): three
-// clock-low writes and one clock-high write a bit sent, five and one and the
-// sample read a bit received. No timing of the S-3511 is public, so no phase
-// may be shorter than the games' (about 1 us): where the code between two
-// edges takes less, a short pad makes up the rest. The one long wait is the
-// writes' settle before their closing, for flash carts' translated clocks.
-// Every access below is made exactly as written, and all of them from IWRAM
-// in ARM code, so no phase depends on EWRAM's wait states or on inlining.
+// The clock driver: the games' bit cells, timed by the count of port accesses
+// and made from IWRAM in ARM code (docs/clock-and-port.md, "Timing").
 #include "cart_clock.h"
 
 #include "platform/cart.h"
 
 int check_val = 0;
 
-// Chip select low with the clock high, then chip select rising with the clock
-// high: the chip takes that as the start of a transfer. Chip select falling
-// ends it.
+// Chip select rising while the clock is high starts a transfer; chip select
+// falling ends it.
 static const u16 RTC_CS_LOW = RTC_SCK;              // 1
 static const u16 RTC_CS_HIGH = RTC_CS | RTC_SCK;    // 5
 
@@ -30,10 +22,8 @@ static ALWAYS_INLINE void rtc_send_bit(int bit)
     GPIO_DATA = low | RTC_SCK;
 }
 
-// The loops' own work between a bit's clock-high write and the next bit's
-// first write leaves the clock high a little less than the games' phase:
-// the pad makes it up. (In the loops, not in rtc_send_bit: code with an
-// instruction of its own is not inlined into these ARM functions.)
+// The loop's own work after a bit's clock-high write leaves the clock high a
+// little under the games' phase: the pad makes it up.
 IWRAM_CODE void rtc_cmd(int v)
 {
     for (int bit = 7; bit >= 0; --bit) {
@@ -69,12 +59,9 @@ IWRAM_CODE int rtc_read(void)
     return v;
 }
 
-// Chip select dropped once before the direction write (on a cartridge that
-// just powered up the pins are still inputs, so that write reaches nothing)
-// and once after it: the chip sees chip select low with the clock high
-// whatever the direction register held, and then rising. IWRAM code of its
-// own: the call into the command loop that follows keeps chip select's
-// rise a whole phase before the first clock edge.
+// Chip select dropped before and after the direction write, then raised: a
+// start whatever the pins held. Not inlined: the call keeps the rise a phase
+// before the first clock edge (docs/clock-and-port.md, "The openings").
 IWRAM_CODE static void rtc_open_pins(void)
 {
     GPIO_DATA = RTC_CS_LOW;
@@ -91,15 +78,8 @@ static ALWAYS_INLINE void rtc_open(void)
     rtc_open_pins();
 }
 
-// The closing of every operation, as the games make it: chip select low with
-// the clock high, written twice, so the chip is never left selected. By the
-// datasheet of the sibling S-3510 a written second reaches the counter, and
-// the count restarts, only when chip select falls, and after a read the
-// power detector resumes its sampling only then. After a byte sent, the
-// return from rtc_data alone would drop chip select less than 1 us after the
-// last clock edge (the DS sibling's documentation asks for 1 us around chip
-// select's edges), so the callers pad first; after a byte received the
-// sample read already takes that long.
+// The games' closing: chip select low with the clock high, twice, so the chip
+// is never left selected. After a byte sent, the callers pad first.
 static ALWAYS_INLINE void rtc_close(void)
 {
     GPIO_DATA = RTC_CS_LOW;
@@ -126,9 +106,8 @@ IWRAM_CODE void rtc_reset(void)
     rtc_close();
 }
 
-// A flash cart's own clock (the EZ-Flash Omega's, for one) takes a write
-// only when chip select stays high long enough after its last bit; a real
-// chip does not mind the wait.
+// The settle: a flash cart's own clock keeps a write only after it; a real
+// chip does not mind it (docs/clock-and-port.md, "The settle").
 IWRAM_CODE void rtc_set_status(int v)
 {
     rtc_open();

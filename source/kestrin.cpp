@@ -1,11 +1,6 @@
-// Kestrin: reads and sets the real-time clock of the game cartridge in the
-// slot. Loaded into work RAM, so the cartridge can be swapped while it runs.
-//
-// One loop iteration a frame. The main state shows a static screen and acts on
-// START (read the cartridge) and SELECT (open the editor); the edit state
-// redraws the editor every frame and applies at most one key; a save's
-// frame writes the clock, and the result state reads it back in the frame
-// after it.
+// Kestrin: reads and sets the clock of the game cartridge in the slot, from
+// work RAM so that the cartridge can be swapped while it runs. One pass of
+// the loop a frame, in the main state, the editor, or a save's result.
 #include "cart_clock.h"
 #include "platform/cart.h"
 #include "platform/console.h"
@@ -48,9 +43,8 @@ static int bcd_value(unsigned b)
     return (int)((b >> 4) * 10 + (b & 0x0F));
 }
 
-// A field of a clock-form record as a number. The hour depends on the mode
-// of the status byte read with it (check_val): in 12-hour mode it holds
-// 00..11 and the PM flag, and is shown and edited as 0..23 all the same.
+// A field of a clock-form record as a number; a 12-hour hour (by check_val,
+// read with it) as 0..23.
 static int clock_field(const u8 *datetime, int index)
 {
     const unsigned b = datetime[index];
@@ -72,12 +66,8 @@ static void print_start_screen(void)
     iprintf(CREDIT_FOOTER);
 }
 
-// Whether the reading just made (rtc_enable, then rtc_get: check_val and the
-// record) came from no clock at all. No real chip sends a status and a record
-// that are all 0x00 (it never holds month 00: a reset and every write make
-// it 01) or all 0xFF (not BCD); a cartridge without a clock gives the same
-// bit at every sample (the ROM's halfword under the absent port), and an
-// empty slot's open bus gives all ones.
+// Whether a reading came from no clock at all: status and record all 0x00 or
+// all 0xFF, which no chip sends (docs/clock-and-port.md, "When no clock answers").
 static bool no_clock_answered(const u8 *datetime)
 {
     const unsigned status = (unsigned)check_val;
@@ -87,6 +77,37 @@ static bool no_clock_answered(const u8 *datetime)
         if (datetime[i] != status)
             return false;
     return true;
+}
+
+// A reading: the status into check_val, then the record; true when no clock
+// answered. Inlined into each caller (the editor's load is IWRAM code).
+static ALWAYS_INLINE bool read_clock(u8 *datetime)
+{
+    rtc_enable();
+    rtc_get(datetime);
+    return no_clock_answered(datetime);
+}
+
+// The two screens' layouts of a reading's date and time.
+#define DATE_FORMAT "   %02u/%02u/%u  "
+#define TIME_FORMAT "%02d:%02d:%02d"
+enum { DATETIME_LABELLED, DATETIME_ONE_LINE };
+
+// A reading's date and time: labelled, with the weekday, on the information
+// screen; on one line on the result screen. Inlined: no frame pays a call.
+static ALWAYS_INLINE void print_datetime(const u8 *datetime, int layout)
+{
+    const unsigned day = (unsigned)clock_field(datetime, RTC_DAY);
+    const unsigned month = (unsigned)clock_field(datetime, RTC_MONTH);
+    const unsigned year = 2000u + (unsigned)clock_field(datetime, RTC_YEAR);
+    const int hour = clock_field(datetime, RTC_HOUR);
+    const int minute = clock_field(datetime, RTC_MINUTE);
+    const int second = clock_field(datetime, RTC_SECOND);
+    if (layout == DATETIME_LABELLED)
+        iprintf(" Current date is:\n" DATE_FORMAT "wkday: % 2d\n Current time is:\n   " TIME_FORMAT "\n",
+                day, month, year, clock_field(datetime, RTC_WEEKDAY), hour, minute, second);
+    else
+        iprintf(DATE_FORMAT TIME_FORMAT, day, month, year, hour, minute, second);
 }
 
 // The information screen for the title copied and the reading just made.
@@ -104,11 +125,7 @@ static void show_information(const u8 *gamename, const u8 *datetime, bool no_clo
     if (check_val & RTC_STATUS_POWER) {
         iprintf(" Power flag raised!\n\n Battery probably dead.\n\n");
     } else {
-        iprintf(" Current date is:\n   %02u/%02u/%u  wkday: % 2d\n Current time is:\n   %02d:%02d:%02d\n",
-                (unsigned)clock_field(datetime, RTC_DAY), (unsigned)clock_field(datetime, RTC_MONTH),
-                2000u + (unsigned)clock_field(datetime, RTC_YEAR), clock_field(datetime, RTC_WEEKDAY),
-                clock_field(datetime, RTC_HOUR), clock_field(datetime, RTC_MINUTE),
-                clock_field(datetime, RTC_SECOND));
+        print_datetime(datetime, DATETIME_LABELLED);
     }
     iprintf(" Power: %u  12/24: %u  IntAE: %u\n IntME: %u  IntFE: %u\n", status_bit(RTC_STATUS_POWER),
             status_bit(RTC_STATUS_24H), status_bit(RTC_STATUS_INTAE), status_bit(RTC_STATUS_INTME),
@@ -128,9 +145,7 @@ static void refresh(u8 *gamename, u8 *datetime, u8 *edit_datetime, bool &no_cloc
 {
     clear_edit_record(edit_datetime);
     getGameString(gamename);
-    rtc_enable();
-    rtc_get(datetime);
-    no_clock = no_clock_answered(datetime);
+    no_clock = read_clock(datetime);
     show_information(gamename, datetime, no_clock);
 }
 
@@ -163,10 +178,8 @@ static int month_length(int month, int year)
     return 0;
 }
 
-// UP and DOWN. A value above its range (a day left over from a change of
-// month; the load keeps the other fields in range) goes to the bottom with UP
-// and one step down with DOWN; a day or month of 0 goes to the bottom with UP
-// and to the top with DOWN. So a valid value is never more than one press away.
+// UP and DOWN: a value out of its range is one press from a valid one
+// (docs/clock-and-port.md, "Values the clock cannot hold").
 static void step_field(u8 *edit_datetime, int field, bool up)
 {
     u8 &v = edit_datetime[FIELD_INDEX[field]];
@@ -187,14 +200,9 @@ static void step_field(u8 *edit_datetime, int field, bool up)
 
 IWRAM_CODE static void load_edit_record(u8 *edit_datetime, u8 *datetime, bool &no_clock)
 {
-    rtc_enable();
-    rtc_get(datetime);
-    no_clock = no_clock_answered(datetime);
-    // A value above its field's top (garbage, or the second of a chip in
-    // test mode) is loaded as the top, so that a save sends only values the
-    // clock can hold: a second of 80 or more would carry bit 7, the chip's
-    // test-mode flag, and the games reset a clock found in test mode. A day
-    // or month of 0 stays 0 (day 0 is the not-loaded mark).
+    no_clock = read_clock(datetime);
+    // A value above its field's top loads as the top, so a save never sends
+    // one the clock cannot hold; a day or month of 0 stays 0 (not loaded).
     for (int f = 0; f < EDIT_FIELDS; ++f) {
         const int i = FIELD_INDEX[f];
         const int v = clock_field(datetime, i);
@@ -214,29 +222,20 @@ static int date_check(const u8 *edit_datetime)
     return (day == 0 || day > length) ? DATE_NO_SUCH_DAY : DATE_IN_CALENDAR;
 }
 
-// Whether a clock must be reset before it is set: it lost power, counts in
-// 12-hour mode, or is in test mode (bit 7 of the second). The games reset
-// such a clock at boot and undo whatever was set in it, so a save resets it
-// first.
+// Whether the games would reset this clock at boot, undoing a save: the power
+// flag, 12-hour mode, or test mode (bit 7 of the second).
 static bool needs_reset(const u8 *datetime)
 {
     return (check_val & RTC_STATUS_POWER) || !(check_val & RTC_STATUS_24H) ||
            (datetime[RTC_SECOND] & RTC_SECOND_TEST);
 }
 
-// START in the editor, with a calendar date. The status and the record are
-// read afresh (the cartridge may have been swapped since the load); a clock
-// that needs it is reset and given exactly the games' status (24-hour mode,
-// no interrupt enabled), then the record is written. Each write holds chip
-// select for the settle, so this frame may take two; the read-back is the
-// next frame's. When no clock answers nothing is written at all: the next
-// frame's read-back tells it.
+// START with a calendar date: a fresh reading, the games' reset when needed,
+// then the write (docs/clock-and-port.md, "The save and its read-back").
 static void save(u8 *datetime, const u8 *edit_datetime)
 {
-    rtc_enable();
-    rtc_get(datetime);
-    if (no_clock_answered(datetime))
-        return;
+    if (read_clock(datetime))
+        return;  // nothing to write to
     if (needs_reset(datetime)) {
         rtc_reset();
         rtc_set_status(RTC_STATUS_24H);
@@ -244,15 +243,11 @@ static void save(u8 *datetime, const u8 *edit_datetime)
     rtc_set(edit_datetime);
 }
 
-// The frame after a save: the clock read back. Its count restarted from its
-// divider's reset when the write's chip select fell, a whole second before
-// it next carries, so a clock that took the write reads back exactly what
-// was sent, and the screen says so only then.
+// The frame after a save: "Clock updated." only when the clock reads back
+// exactly what was sent, as one that took the write does.
 static void show_result(u8 *datetime, const u8 *edit_datetime, bool &no_clock)
 {
-    rtc_enable();
-    rtc_get(datetime);
-    no_clock = no_clock_answered(datetime);
+    no_clock = read_clock(datetime);
 
     bool kept = (check_val & RTC_STATUS_24H) && !(check_val & RTC_STATUS_POWER);
     for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
@@ -271,10 +266,7 @@ static void show_result(u8 *datetime, const u8 *edit_datetime, bool &no_clock)
     else if (check_val & RTC_STATUS_POWER)
         iprintf("   Power flag raised!");
     else
-        iprintf("   %02u/%02u/%u  %02d:%02d:%02d", (unsigned)clock_field(datetime, RTC_DAY),
-                (unsigned)clock_field(datetime, RTC_MONTH), 2000u + (unsigned)clock_field(datetime, RTC_YEAR),
-                clock_field(datetime, RTC_HOUR), clock_field(datetime, RTC_MINUTE),
-                clock_field(datetime, RTC_SECOND));
+        print_datetime(datetime, DATETIME_ONE_LINE);
 }
 
 static const char *marker(int edit_pos, int field, const char *on, const char *off)

@@ -16,7 +16,7 @@
 #include "keys.h"
 #include "options.h"
 #include "sdl_window.h"
-#include "state_file.h"
+#include "state_store.h"
 #include "terminal.h"
 #include "virtual_cart.h"
 

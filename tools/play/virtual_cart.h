@@ -12,7 +12,7 @@
 
 #include "emu_session.h"
 #include "options.h"
-#include "state_file.h"
+#include "state_store.h"
 
 namespace play {
 

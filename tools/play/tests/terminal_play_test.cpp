@@ -14,7 +14,7 @@
 #include "options.h"
 #include "play_process.h"
 #include "screens.h"
-#include "state_file.h"
+#include "state_format.h"
 
 namespace {
 

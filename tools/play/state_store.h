@@ -1,56 +1,20 @@
-// The player's virtual cartridge, kept between runs in a small text file.
-//
-//   # Kestrin player: the virtual cartridge in the slot
-//   format 1
-//   title 4b45535452494e2044454d4f     12 bytes, hex
-//   status 40                          the clock's status register, hex
-//   clock-seconds 771777000            the clock, in seconds since 2000
-//   clock-weekday 6                    its weekday at that second
-//   clock-at 1718461800123             host wall time (ms since 1970) at
-//   end                                which the clock showed that second
-//
-// The clock runs on between runs: on loading it has advanced by the wall time
-// that passed since clock-at. Lines may come in any order; "end" comes last,
-// so a file cut short is told from a complete one.
+// Where the player keeps the cartridge's state, and how. This promises: the
+// player changes only files of its own (a state file, an empty file, or what
+// stands at the default place), follows links to the file they name and
+// keeps them links, never leaves the state file missing or half written (a
+// save goes to a temporary file, synced, then renamed over it), keeps a bad
+// file aside under a new name instead of losing it, and holds a lock on the
+// file itself so that no two players keep one cartridge. The text inside is
+// the format's (state_format.h).
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 #include <sys/types.h>
 
+#include "state_format.h"
+
 namespace play {
-
-constexpr uint8_t STATUS_FRESH = 0x40;  // 24-hour mode, power flag clear
-constexpr uint8_t STATUS_POWER_FLAG = 0x80;
-constexpr int64_t SECONDS_PER_DAY = 86400;
-constexpr int64_t SECONDS_IN_CENTURY = 36525 * SECONDS_PER_DAY;  // 2000..2099
-constexpr int64_t UNIX_SECONDS_AT_2000 = 946684800;
-constexpr int WEEKDAY_2000_01_01 = 6;  // a Saturday, counting 0 = Sunday
-
-struct CartState {
-    std::array<uint8_t, 12> title{};
-    uint8_t status = STATUS_FRESH;
-    int64_t clock_seconds = 0;  // since 2000-01-01 00:00:00, below SECONDS_IN_CENTURY
-    int clock_weekday = 0;      // 0..6
-    int64_t clock_at_ms = 0;    // host wall time, ms since 1970
-
-    bool operator==(const CartState &o) const;
-};
-
-// Host wall time in ms since 1970.
-int64_t wall_ms();
-
-// A fresh cartridge: the default title and a clock at the host's local time
-// (its weekday counted with 0 = Sunday), power flag clear.
-CartState fresh_cart(int64_t now_ms);
-extern const std::array<uint8_t, 12> DEFAULT_TITLE;
-
-std::string format_state(const CartState &state);
-// Parses a state file's text. On failure returns false and says why in *why
-// (without the file's name).
-bool parse_state(const std::string &text, CartState *state, std::string *why);
 
 // $XDG_DATA_HOME/kestrin/cart.state, else ~/.local/share/kestrin/cart.state.
 std::string default_state_path();

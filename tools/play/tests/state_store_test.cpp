@@ -1,3 +1,5 @@
+// The state in its files: where it is kept, the files the player may change,
+// bad files kept aside, the steps of a save, and the lock.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,12 +14,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "state_file.h"
+#include "state_sample.h"
+#include "state_store.h"
 
 namespace {
 
 using play::CartState;
 using play::LoadResult;
+using play_test::NOW_MS;
+using play_test::sample;
 
 std::string read_text(const std::string &path)
 {
@@ -54,7 +59,7 @@ std::vector<std::string> names_in(const std::string &dir)
     return names;
 }
 
-class StateFileTest : public ::testing::Test {
+class StateStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -69,24 +74,11 @@ protected:
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 
-    static CartState sample()
-    {
-        CartState s;
-        s.title = {'P', 'K', 'M', 'N', 0x00, '\n', 0xFF, 0x1B, 'a', 'b', 'c', 0x7F};
-        s.status = 0xC2;
-        s.clock_seconds = 771690630;
-        s.clock_weekday = 5;
-        s.clock_at_ms = 1718461800123;
-        return s;
-    }
-
     std::string dir_;
     std::string path_;
 };
 
-constexpr int64_t NOW_MS = 1718461800000;  // 2024-06-15 14:30:00 UTC, a Saturday
-
-TEST_F(StateFileTest, SavedStateLoadsBackUnchanged)
+TEST_F(StateStoreTest, SavedStateLoadsBackUnchanged)
 {
     std::string error;
     ASSERT_TRUE(play::save_state(path_, sample(), &error)) << error;
@@ -98,7 +90,7 @@ TEST_F(StateFileTest, SavedStateLoadsBackUnchanged)
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
 }
 
-TEST_F(StateFileTest, SaveReplacesTheOldFile)
+TEST_F(StateStoreTest, SaveReplacesTheOldFile)
 {
     std::string error;
     ASSERT_TRUE(play::save_state(path_, CartState{}, &error)) << error;
@@ -109,7 +101,7 @@ TEST_F(StateFileTest, SaveReplacesTheOldFile)
 
 // A save makes no folder: where there is none, or a file stands in its
 // place, it fails with a reason that names the file it could not write.
-TEST_F(StateFileTest, SaveMakesNoFolder)
+TEST_F(StateStoreTest, SaveMakesNoFolder)
 {
     write_text(dir_ + "/file", "x");
     for (const std::string &folder : {dir_ + "/a/b", dir_ + "/file"}) {
@@ -123,7 +115,7 @@ TEST_F(StateFileTest, SaveMakesNoFolder)
 
 // Only the default place's folder is ever made, 0700 as the base directory
 // rules ask of the folders they name.
-TEST_F(StateFileTest, OnlyTheDefaultFolderIsMade)
+TEST_F(StateStoreTest, OnlyTheDefaultFolderIsMade)
 {
     const char *old_xdg = std::getenv("XDG_DATA_HOME");
     const std::string saved_xdg = old_xdg ? old_xdg : "";
@@ -147,7 +139,7 @@ TEST_F(StateFileTest, OnlyTheDefaultFolderIsMade)
 // A link is followed to the file it names, relative to the link's own
 // directory, through a chain, and to a file not made yet; a loop is left
 // as it is (reading it then fails, so nothing is saved over it).
-TEST_F(StateFileTest, LinksResolveToTheFileTheyName)
+TEST_F(StateStoreTest, LinksResolveToTheFileTheyName)
 {
     ASSERT_EQ(::mkdir((dir_ + "/data").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((dir_ + "/links").c_str(), 0700), 0);
@@ -178,33 +170,7 @@ TEST_F(StateFileTest, LinksResolveToTheFileTheyName)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
-TEST_F(StateFileTest, TheFormatIsTheDocumentedText)
-{
-    EXPECT_EQ(play::format_state(sample()),
-              "# Kestrin player: the virtual cartridge in the slot\n"
-              "format 1\n"
-              "title 504b4d4e000aff1b6162637f\n"
-              "status c2\n"
-              "clock-seconds 771690630\n"
-              "clock-weekday 5\n"
-              "clock-at 1718461800123\n"
-              "end\n");
-}
-
-TEST_F(StateFileTest, LinesInAnyOrderWithCommentsAndCrLfAreAccepted)
-{
-    CartState s;
-    std::string why;
-    ASSERT_TRUE(play::parse_state("clock-at 5\r\n# note\r\nclock-weekday 0\r\nstatus 40\r\n"
-                                  "title 000000000000000000000000\r\nclock-seconds 0\r\n"
-                                  "format 1\r\n\r\nend",
-                                  &s, &why))
-        << why;
-    EXPECT_EQ(s.clock_at_ms, 5);
-    EXPECT_EQ(s.status, 0x40);
-}
-
-TEST_F(StateFileTest, MissingFileGivesAFreshClockAndNoMessage)
+TEST_F(StateStoreTest, MissingFileGivesAFreshClockAndNoMessage)
 {
     const LoadResult r = play::load_state(path_, NOW_MS);
     EXPECT_EQ(r.outcome, LoadResult::Outcome::Missing);
@@ -213,41 +179,8 @@ TEST_F(StateFileTest, MissingFileGivesAFreshClockAndNoMessage)
     EXPECT_FALSE(exists(path_));  // loading alone writes nothing
 }
 
-TEST_F(StateFileTest, FreshClockIsTheHostsLocalTime)
-{
-    const char *old_tz = std::getenv("TZ");
-    const std::string saved = old_tz ? old_tz : "";
-    struct Case {
-        const char *tz;
-        int64_t seconds;
-        int weekday;
-    } cases[] = {
-        // 2024-06-15 14:30:00 is 771777000 s after 2000; a Saturday.
-        {"UTC0", 771777000, 6},
-        {"XYZ-2", 771777000 + 7200, 6},
-        // Ten hours west it is still Saturday morning; 10 hours east, 00:30 Sunday.
-        {"XYZ10", 771777000 - 36000, 6},
-        {"XYZ-10", 771777000 + 36000, 0},
-    };
-    for (const Case &c : cases) {
-        setenv("TZ", c.tz, 1);
-        tzset();
-        const CartState s = play::fresh_cart(NOW_MS + 456);
-        EXPECT_EQ(s.clock_seconds, c.seconds) << c.tz;
-        EXPECT_EQ(s.clock_weekday, c.weekday) << c.tz;
-        EXPECT_EQ(s.clock_at_ms, NOW_MS) << c.tz;  // the second's start
-        EXPECT_EQ(s.status, play::STATUS_FRESH);
-        EXPECT_EQ(s.title, play::DEFAULT_TITLE);
-    }
-    if (old_tz)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
-}
-
 // Each is a whole file that must be refused: the reason names the fault.
-TEST_F(StateFileTest, CorruptFilesAreKeptAsBadAndGiveAFreshClock)
+TEST_F(StateStoreTest, CorruptFilesAreKeptAsBadAndGiveAFreshClock)
 {
     const std::string good = play::format_state(sample());
     auto replace = [&](const std::string &from, const std::string &to) {
@@ -297,26 +230,7 @@ TEST_F(StateFileTest, CorruptFilesAreKeptAsBadAndGiveAFreshClock)
     }
 }
 
-// Every cut of a good file short of its "end" line is refused.
-TEST_F(StateFileTest, EveryTruncationIsRefused)
-{
-    const std::string good = play::format_state(sample());
-    const size_t end_at = good.rfind("end\n");
-    for (size_t cut = 0; cut < end_at + 3; ++cut) {
-        SCOPED_TRACE("cut at " + std::to_string(cut));
-        CartState s;
-        std::string why;
-        EXPECT_FALSE(play::parse_state(good.substr(0, cut), &s, &why));
-        EXPECT_FALSE(why.empty());
-    }
-    // Losing only the last line feed loses nothing.
-    CartState s;
-    std::string why;
-    EXPECT_TRUE(play::parse_state(good.substr(0, end_at + 3), &s, &why)) << why;
-    EXPECT_EQ(s, sample());
-}
-
-TEST_F(StateFileTest, TruncatedFileIsKeptAsBad)
+TEST_F(StateStoreTest, TruncatedFileIsKeptAsBad)
 {
     const std::string good = play::format_state(sample());
     const std::string cut = good.substr(0, good.find("clock-at") + 12);
@@ -329,7 +243,7 @@ TEST_F(StateFileTest, TruncatedFileIsKeptAsBad)
 }
 
 // Each bad file in turn, with the save that follows each load, as in a run.
-TEST_F(StateFileTest, AnEarlierBadFileIsNeverOverwritten)
+TEST_F(StateStoreTest, AnEarlierBadFileIsNeverOverwritten)
 {
     const std::string header = "# Kestrin player: the virtual cartridge in the slot\nformat 1\n";
     const std::vector<std::string> names = {path_ + ".bad", path_ + ".bad.2", path_ + ".bad.3"};
@@ -347,7 +261,7 @@ TEST_F(StateFileTest, AnEarlierBadFileIsNeverOverwritten)
 // Only a file that begins with the state header (its first line, then
 // "format N") is the player's, or an empty one; anything else named as the
 // state file is refused, neither used nor moved aside nor replaced.
-TEST_F(StateFileTest, OnlyAFileThatBeginsWithTheHeaderIsThePlayers)
+TEST_F(StateStoreTest, OnlyAFileThatBeginsWithTheHeaderIsThePlayers)
 {
     const std::string first_line = "# Kestrin player: the virtual cartridge in the slot";
     struct Case {
@@ -393,7 +307,7 @@ TEST_F(StateFileTest, OnlyAFileThatBeginsWithTheHeaderIsThePlayers)
 // At the default place any regular file is the player's own: a bad one is
 // kept aside and replaced, as everywhere else a file that begins with the
 // header is.
-TEST_F(StateFileTest, AnyFileAtTheDefaultPlaceIsThePlayers)
+TEST_F(StateStoreTest, AnyFileAtTheDefaultPlaceIsThePlayers)
 {
     const char *old_xdg = std::getenv("XDG_DATA_HOME");
     const std::string saved_xdg = old_xdg ? old_xdg : "";
@@ -412,7 +326,7 @@ TEST_F(StateFileTest, AnyFileAtTheDefaultPlaceIsThePlayers)
         unsetenv("XDG_DATA_HOME");
 }
 
-TEST_F(StateFileTest, AFolderInTheFilesPlaceIsLeftAlone)
+TEST_F(StateStoreTest, AFolderInTheFilesPlaceIsLeftAlone)
 {
     ASSERT_EQ(::mkdir(path_.c_str(), 0700), 0);
     std::string refusal;
@@ -425,7 +339,7 @@ TEST_F(StateFileTest, AFolderInTheFilesPlaceIsLeftAlone)
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
 }
 
-TEST_F(StateFileTest, UnreadableStateIsSaidAndLeftAlone)
+TEST_F(StateStoreTest, UnreadableStateIsSaidAndLeftAlone)
 {
     // A file where the folder should be: the state cannot be read.
     write_text(dir_ + "/file", "x");
@@ -486,11 +400,11 @@ const play::SaveCalls RECORDING_CALLS = {
     [](const char *path) { return note("unlink " + what_is(path)) ? ::unlink(path) : -1; },
 };
 
-class SaveStepsTest : public StateFileTest {
+class SaveStepsTest : public StateStoreTest {
 protected:
     void SetUp() override
     {
-        StateFileTest::SetUp();
+        StateStoreTest::SetUp();
         calls_made.clear();
         opened.clear();
         failing_call.clear();
@@ -564,7 +478,7 @@ std::string in_use_by_this_process(const std::string &name)
 // new file under the name) a second lock is refused on the name, on a hard
 // link made before them, on a symbolic link and on a relative path; and it
 // goes with the holder.
-TEST_F(StateFileTest, TheLockHoldsThroughEveryNameAndEverySave)
+TEST_F(StateStoreTest, TheLockHoldsThroughEveryNameAndEverySave)
 {
     write_text(path_, play::format_state(sample()));
     const std::string hard = dir_ + "/hard.state", sym = dir_ + "/sym.state";
@@ -601,7 +515,7 @@ TEST_F(StateFileTest, TheLockHoldsThroughEveryNameAndEverySave)
 // A missing file is made empty to hold the lock (an empty file is a new
 // state); where no file can be made, the lock is not held and the take
 // does not refuse: the save there fails and says so.
-TEST_F(StateFileTest, TheLockMakesAnEmptyFileOrNone)
+TEST_F(StateStoreTest, TheLockMakesAnEmptyFileOrNone)
 {
     play::StateLock lock;
     std::string refusal;
