@@ -193,8 +193,8 @@ void expect_no_clock(Kestrin &k, const std::string &title)
 
 // An empty slot: mGBA's bus answers a cartridge read with the address it was
 // given (a halfword at A reads A / 2), as a console's open bus does. The
-// title is then "P" (0x50, from CART_TITLE_ADDRESS) and a 0 byte; every data read of
-// the port gives 0x0062, bit 1 set: a status and a record all 0xFF.
+// title is then "P" (0x50, from CART_TITLE_ADDRESS) and a 0 byte; every data
+// read of the port gives 0x0062, bit 1 set: a status and a record all 0xFF.
 TEST(EmptySlot, NoClockAnswers)
 {
     emu::Cartridge cart;

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "clock_chip_model.h"
-#include "platform/bus_facts.h"
 
 namespace bus {
 
