@@ -34,7 +34,7 @@ else()
 endif()
 if(KESTRIN_LOGO_USED)
     execute_process(
-        COMMAND ${Python3_EXECUTABLE} ${kestrin_tools}/make_header.py --check-logo ${KESTRIN_LOGO_USED}
+        COMMAND ${Python3_EXECUTABLE} -B ${kestrin_tools}/make_header.py --check-logo ${KESTRIN_LOGO_USED}
         RESULT_VARIABLE logo_result ERROR_VARIABLE logo_error ERROR_STRIP_TRAILING_WHITESPACE)
     if(NOT logo_result EQUAL 0)
         message(FATAL_ERROR "${logo_error}\nKESTRIN_LOGO must name the 156-byte logo, or a cartridge "

@@ -7,13 +7,14 @@
 // binary (0..99 a byte) and converts it itself.
 #pragma once
 
+#include "platform/bus_facts.h"
 #include "platform/types.h"
 
 // Pins of the GPIO port (bits of GPIO_DATA and GPIO_DIR).
 enum {
-    RTC_SCK = 1 << 0,  // serial clock
-    RTC_SIO = 1 << 1,  // serial data, both ways
-    RTC_CS = 1 << 2,   // chip select, high for the whole transfer
+    RTC_SCK = GPIO_PIN_SCK,
+    RTC_SIO = GPIO_PIN_SIO,
+    RTC_CS = GPIO_PIN_CS,  // high for the whole transfer
 };
 
 // GPIO_DIR values: all pins driven while sending, SIO an input while receiving.

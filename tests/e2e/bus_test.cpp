@@ -2,6 +2,8 @@
 // a refresh, in order, and the bytes that cross the wire.
 #include "e2e_support.h"
 
+#include "bus_decoder.h"
+
 namespace e2e {
 namespace {
 
@@ -46,7 +48,7 @@ TEST_P(RefreshOnTheBus, BytesOnTheWireAreTheClocks)
         chip->clear_transfers();
     k.press(KEY_START);
 
-    const std::vector<emu::BusTransfer> wire = emu::decode_transfers(k.take_accesses());
+    const std::vector<bus::BusTransfer> wire = bus::decode_transfers(k.take_accesses());
     ASSERT_EQ(2u, wire.size());
     EXPECT_EQ(0x63, wire[0].command);
     EXPECT_EQ(std::vector<uint8_t>{chip_model::STATUS_24H}, wire[0].data);
@@ -80,12 +82,12 @@ TEST(BusTiming, ReadsFollowTheirClockHighWrite)
 {
     Kestrin k(cartridge(Chip::Project, "POKEMON EMER", RECORD));
     k.press(KEY_START);
-    const std::vector<emu::BusAccess> seen = k.take_accesses();
+    const std::vector<bus::BusAccess> seen = k.take_accesses();
     ASSERT_FALSE(seen.empty());
     for (size_t i = 1; i < seen.size(); ++i) {
         EXPECT_LT(seen[i - 1].cycle, seen[i].cycle) << "access " << i;
         if (!seen[i].write) {
-            EXPECT_TRUE(seen[i - 1].write && seen[i - 1].address == emu::GPIO_DATA_ADDRESS &&
+            EXPECT_TRUE(seen[i - 1].write && seen[i - 1].address == GPIO_DATA_ADDRESS &&
                         seen[i - 1].value == 5)
                 << "read " << i << " does not follow the clock-high write";
         }

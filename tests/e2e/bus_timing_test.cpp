@@ -18,9 +18,6 @@
 namespace e2e {
 namespace {
 
-constexpr uint32_t EWRAM = 0x02000000;
-constexpr uint32_t ENTRY_OFFSET = 0xC0;  // the multiboot entry
-constexpr uint32_t WAITCNT = 0x04000204;
 // An IWRAM word: no wait states, 1 cycle for any access, console and mGBA.
 constexpr uint32_t IWRAM_WORD = 0x03001000;
 constexpr size_t ROM_SIZE = 64 * 1024;
@@ -45,9 +42,9 @@ struct Routine {
 // then the literals.
 Routine routine(uint32_t access, uint32_t address, uint16_t waitcnt, int count, uint32_t tail = B_SELF)
 {
-    std::vector<uint32_t> w(ENTRY_OFFSET / 4, 0);
+    std::vector<uint32_t> w(MULTIBOOT_ENTRY_OFFSET / 4, 0);
     w[0] = B_TO_ENTRY;
-    const uint32_t literals[] = {address, 5, WAITCNT, waitcnt};
+    const uint32_t literals[] = {address, 5, WAITCNT_ADDRESS, waitcnt};
     const size_t setup = 5, first_literal = w.size() + setup + (size_t)count + 1;
     for (int rd = 0; rd < 4; ++rd) {
         // The PC reads 8 bytes ahead of the instruction.
@@ -56,9 +53,9 @@ Routine routine(uint32_t access, uint32_t address, uint16_t waitcnt, int count, 
     }
     w.push_back(STRH_R3_AT_R2);
     Routine r;
-    r.block = EWRAM + (uint32_t)w.size() * 4;
+    r.block = EWRAM_ADDRESS + (uint32_t)w.size() * 4;
     w.insert(w.end(), (size_t)count, access);
-    r.after = EWRAM + (uint32_t)w.size() * 4;
+    r.after = EWRAM_ADDRESS + (uint32_t)w.size() * 4;
     w.push_back(tail);
     w.insert(w.end(), std::begin(literals), std::end(literals));
     r.image.resize(w.size() * 4);
@@ -164,7 +161,7 @@ TEST(PortTiming, EachAccessCostsTheConsolesBusTimeAtTheWaitcntInForce)
             std::snprintf(where, sizeof where, "%s, WAITCNT 0x%04X, %s", c.what, c.waitcnt,
                           clock ? "clock on the port" : "no clock");
             SCOPED_TRACE(where);
-            const uint64_t port = block_cycles(c.access, emu::GPIO_DATA_ADDRESS, c.waitcnt, N, clock);
+            const uint64_t port = block_cycles(c.access, GPIO_DATA_ADDRESS, c.waitcnt, N, clock);
             const uint64_t iwram = block_cycles(c.access, IWRAM_WORD, c.waitcnt, N, clock);
             EXPECT_EQ(N * (c.console_cycles - 1), port - iwram);
         }
@@ -182,14 +179,14 @@ TEST(PortTiming, TheChargeMovesTheVideosTime)
     const uint64_t iwram_loop = Console(in_iwram, true).cycles_between(in_iwram.block, in_iwram.block);
     ASSERT_GT(iwram_loop, 0u);
 
-    const Routine r = routine(STRH, emu::GPIO_DATA_ADDRESS, 0x0000, 1, B_BACK_ONE);
+    const Routine r = routine(STRH, GPIO_DATA_ADDRESS, 0x0000, 1, B_BACK_ONE);
     Console console(r, true);
     kemu_run_frame(console.core());  // the rest of the short first frame
     const long before = console.port_writes();
     kemu_run_frame(console.core());
     const long in_frame = console.port_writes() - before;
     const uint64_t port_loop = iwram_loop + 4;
-    EXPECT_NEAR((double)(emu::CYCLES_PER_FRAME / port_loop), (double)in_frame, 1.0)
+    EXPECT_NEAR((double)(CYCLES_PER_FRAME / port_loop), (double)in_frame, 1.0)
         << "a loop of " << port_loop << " cycles";
 }
 

@@ -2,6 +2,8 @@
 // the bus, and the round trip through the project's chip.
 #include "e2e_support.h"
 
+#include "bus_decoder.h"
+
 #include <set>
 
 namespace e2e {
@@ -124,13 +126,13 @@ TEST_P(Editor, StartWritesTheValuesOnTheScreen)
         EXPECT_EQ(text(not_updated_screen("   31/12/2024  23:59:58")), text(saved));
     // The save's frame, a 24-hour clock's: a fresh reading, the write; the
     // next frame's read-back.
-    const std::vector<emu::BusAccess> seen = k.take_accesses();
+    const std::vector<bus::BusAccess> seen = k.take_accesses();
     const Accesses expected = save_accesses(on_screen, false) + refresh_accesses();
     EXPECT_EQ((88 + 376) * 2 + 263, count(expected, true));
     EXPECT_EQ((8 + 56) * 2, count(expected, false));
     EXPECT_EQ(expected, tokens(seen));
 
-    const std::vector<emu::BusTransfer> wire = emu::decode_transfers(seen);
+    const std::vector<bus::BusTransfer> wire = bus::decode_transfers(seen);
     ASSERT_EQ(5u, wire.size());
     EXPECT_EQ(0x63, wire[0].command);
     EXPECT_EQ(0x65, wire[1].command);

@@ -8,6 +8,8 @@
 // is taken.
 #include "e2e_support.h"
 
+#include "bus_decoder.h"
+
 namespace e2e {
 namespace {
 
@@ -27,9 +29,9 @@ TEST_P(FirstTransfer, FirstRefreshShowsTheClock)
     EXPECT_EQ(" Power: 0  12/24: 1  IntAE: 0", line(first, INFO_FLAGS_1));
     EXPECT_EQ(" Press SELECT to edit.", line(first, INFO_EDIT_HINT));
 
-    const std::vector<emu::BusAccess> seen = k.take_accesses();
+    const std::vector<bus::BusAccess> seen = k.take_accesses();
     EXPECT_EQ(refresh_accesses(), tokens(seen));
-    const std::vector<emu::BusTransfer> wire = emu::decode_transfers(seen);
+    const std::vector<bus::BusTransfer> wire = bus::decode_transfers(seen);
     ASSERT_EQ(2u, wire.size());
     EXPECT_EQ(0x63, wire[0].command);
     EXPECT_EQ(std::vector<uint8_t>{0x40}, wire[0].data) << "the status byte as the program read it";

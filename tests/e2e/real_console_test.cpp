@@ -9,7 +9,6 @@
 namespace e2e {
 namespace {
 
-constexpr uint32_t WAITCNT = 0x04000204;
 constexpr uint16_t FLASH_CART_MENU_WAITCNT = 0x4317;
 // The games' driver never makes a phase shorter than about 1 us: 17 cycles.
 constexpr uint64_t GAMES_SHORTEST_PHASE = 17;
@@ -51,13 +50,13 @@ TEST(Closing, EveryOperationEndsWithChipSelectLowTwice)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         EXPECT_EQ(step.shows, line(k.press(step.key), step.row));
-        const std::vector<emu::BusAccess> seen = k.take_accesses();
+        const std::vector<bus::BusAccess> seen = k.take_accesses();
         EXPECT_TRUE(same_accesses(tokens(seen), step.bus));
-        for (const emu::BusTransfer &transfer : emu::decode_transfers(seen)) {
+        for (const bus::BusTransfer &transfer : bus::decode_transfers(seen)) {
             ASSERT_GE(transfer.last_access, 1u);
             for (const size_t i : {transfer.last_access - 1, transfer.last_access}) {
-                const emu::BusAccess &a = seen[i];
-                EXPECT_TRUE(a.write && a.address == emu::GPIO_DATA_ADDRESS && a.value == 1)
+                const bus::BusAccess &a = seen[i];
+                EXPECT_TRUE(a.write && a.address == GPIO_DATA_ADDRESS && a.value == 1)
                     << "command " << (int)transfer.command << ", access " << i;
             }
         }
@@ -74,7 +73,7 @@ TEST(StatusWrite, TwelveHourClockGetsExactly0x40)
     k.press(KEY_SELECT);
     k.take_accesses();
     EXPECT_EQ(" Clock updated.", line(k.press(KEY_START), RESULT));
-    const std::vector<emu::BusTransfer> wire = emu::decode_transfers(k.take_accesses());
+    const std::vector<bus::BusTransfer> wire = bus::decode_transfers(k.take_accesses());
     ASSERT_EQ(7u, wire.size());
     EXPECT_EQ(0x60, wire[2].command);
     EXPECT_EQ(0, wire[2].payload_bits);
@@ -91,8 +90,8 @@ TEST(StatusWrite, TwelveHourClockGetsExactly0x40)
 // The emulator tool makes the loader's store: the image finds it in force.
 TEST(LoaderWaitcnt, IsInForceWhenTheImageStarts)
 {
-    Kestrin k(twelve_hour_cart(), {{WAITCNT, FLASH_CART_MENU_WAITCNT}}, From::Reset);
-    EXPECT_EQ(FLASH_CART_MENU_WAITCNT, k.session().io_register(WAITCNT));
+    Kestrin k(twelve_hour_cart(), {{WAITCNT_ADDRESS, FLASH_CART_MENU_WAITCNT}}, From::Reset);
+    EXPECT_EQ(FLASH_CART_MENU_WAITCNT, k.session().io_register(WAITCNT_ADDRESS));
 }
 
 // Whatever WAITCNT the loader left, start-up puts back 0, and every clock
@@ -107,19 +106,20 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
         const char *what;
         std::vector<emu::BusWrite> loader;
     };
-    const Case cases[] = {{"a clean start", {}}, {"WAITCNT 0x4317 at entry", {{WAITCNT, FLASH_CART_MENU_WAITCNT}}}};
+    const Case cases[] = {{"a clean start", {}},
+                          {"WAITCNT 0x4317 at entry", {{WAITCNT_ADDRESS, FLASH_CART_MENU_WAITCNT}}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Kestrin k(twelve_hour_cart(), c.loader);
-        EXPECT_EQ(0, k.session().io_register(WAITCNT));
-        std::vector<emu::BusAccess> seen;
+        EXPECT_EQ(0, k.session().io_register(WAITCNT_ADDRESS));
+        std::vector<bus::BusAccess> seen;
         for (const uint16_t key : {KEY_START, KEY_SELECT, KEY_UP, KEY_START}) {
             k.press(key);
-            const std::vector<emu::BusAccess> frame = k.take_accesses();
+            const std::vector<bus::BusAccess> frame = k.take_accesses();
             seen.insert(seen.end(), frame.begin(), frame.end());
         }
         EXPECT_EQ(" Clock updated.", line(k.screen(), RESULT));
-        const emu::ClockPhases phases = emu::clock_phases(seen);
+        const bus::ClockPhases phases = bus::clock_phases(seen);
         // Every bit cell of the 11 transfers (408 bits: 4 status reads of
         // 16, 4 date-time reads of 64, the reset's 8, a status write of 16
         // and a date-time write of 64) has a clock-low phase, and all but
@@ -136,7 +136,7 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
         EXPECT_GE(phases.shortest_deselect->cycles, GAMES_SHORTEST_PHASE)
             << "at access " << phases.shortest_deselect->edge;
 
-        const std::vector<emu::BusTransfer> transfers = emu::decode_transfers(seen);
+        const std::vector<bus::BusTransfer> transfers = bus::decode_transfers(seen);
         ASSERT_EQ(transfers.size(), phases.deselects.size());
         int settles = 0;
         for (size_t i = 0; i < transfers.size(); ++i) {

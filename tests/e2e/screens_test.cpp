@@ -193,8 +193,8 @@ void expect_no_clock(Kestrin &k, const std::string &title)
 
 // An empty slot: mGBA's bus answers a cartridge read with the address it was
 // given (a halfword at A reads A / 2), as a console's open bus does. The
-// title is then "P" (0x50, from 0x080000A0) and a 0 byte; every data read of
-// the port gives 0x0062, bit 1 set: a status and a record all 0xFF.
+// title is then "P" (0x50, from CART_TITLE_ADDRESS) and a 0 byte; every data
+// read of the port gives 0x0062, bit 1 set: a status and a record all 0xFF.
 TEST(EmptySlot, NoClockAnswers)
 {
     emu::Cartridge cart;
@@ -204,7 +204,7 @@ TEST(EmptySlot, NoClockAnswers)
     k.take_accesses();
     k.press(KEY_START);
     int reads = 0;
-    for (const emu::BusAccess &a : k.take_accesses())
+    for (const bus::BusAccess &a : k.take_accesses())
         if (!a.write) {
             EXPECT_EQ(0x0062, a.value) << "read at cycle " << a.cycle;
             ++reads;
@@ -213,7 +213,7 @@ TEST(EmptySlot, NoClockAnswers)
 }
 
 // A cartridge without a clock: mGBA drops the port's writes, and a read of
-// GPIO_DATA gives the ROM's own halfword at 0x080000C4, so every bit
+// GPIO_DATA gives the ROM's own halfword at that address, so every bit
 // received is bit 1 of it: all 0x00, or all 0xFF.
 TEST(NoClock, NoClockAnswersWhateverTheRomHoldsUnderThePort)
 {
@@ -225,7 +225,7 @@ TEST(NoClock, NoClockAnswersWhateverTheRomHoldsUnderThePort)
         expect_no_clock(k, "ADVANCE WARS");
         k.take_accesses();
         k.press(KEY_START);
-        for (const emu::BusAccess &a : k.take_accesses())
+        for (const bus::BusAccess &a : k.take_accesses())
             if (!a.write) {
                 EXPECT_EQ(rom, a.value) << "read at cycle " << a.cycle;
             }

@@ -114,10 +114,10 @@ TEST(TranslatedCart, ACartridgeChangedBeforeTheReadBackIsToldAsItIs)
     }
 }
 
-std::vector<uint16_t> values_read(const std::vector<emu::BusAccess> &accesses)
+std::vector<uint16_t> values_read(const std::vector<bus::BusAccess> &accesses)
 {
     std::vector<uint16_t> values;
-    for (const emu::BusAccess &a : accesses)
+    for (const bus::BusAccess &a : accesses)
         if (!a.write)
             values.push_back(a.value);
     return values;

@@ -66,7 +66,7 @@ private:
     {
         for (int frame = 0; frame < MAX_BOOT_FRAMES; ++frame) {
             session.run_frame(0);
-            if (session.last_frame_waited() && session.last_frame_busy_cycles() < emu::CYCLES_PER_FRAME) {
+            if (session.last_frame_waited() && session.last_frame_busy_cycles() < CYCLES_PER_FRAME) {
                 session.clear_gpio_accesses();
                 return;
             }

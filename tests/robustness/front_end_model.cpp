@@ -51,7 +51,7 @@ std::string date_problem(const Record &v)
     return "";
 }
 
-std::string describe(const emu::BusTransfer &t)
+std::string describe(const bus::BusTransfer &t)
 {
     return "command " + hex({t.command}) + (t.command_bits < 8 ? " (incomplete)" : "") + " [" +
            hex(t.data) + "]";
@@ -160,11 +160,11 @@ void FrontEndModel::check_step(const Record &before, const Record &after, const 
                             std::to_string(expected) + " (" + shown_by + ")");
 }
 
-bool FrontEndModel::take_reads(const std::vector<emu::BusTransfer> &transfers, size_t *next,
+bool FrontEndModel::take_reads(const std::vector<bus::BusTransfer> &transfers, size_t *next,
                                uint8_t *status, std::array<uint8_t, 7> *bcd, const char *what)
 {
-    const emu::BusTransfer *s = *next < transfers.size() ? &transfers[*next] : nullptr;
-    const emu::BusTransfer *d = *next + 1 < transfers.size() ? &transfers[*next + 1] : nullptr;
+    const bus::BusTransfer *s = *next < transfers.size() ? &transfers[*next] : nullptr;
+    const bus::BusTransfer *d = *next + 1 < transfers.size() ? &transfers[*next + 1] : nullptr;
     if (!s || !d || s->command != CMD_STATUS_READ || s->data.size() != 1 ||
         d->command != CMD_DATETIME_READ || d->data.size() != 7) {
         problems_.push_back(std::string(what) +
@@ -190,7 +190,7 @@ void FrontEndModel::expect_info_screen(const Screen &screen, uint8_t status, con
 // 12-hour mode or in test mode (bit 7 of the second read) gets the reset
 // (command 0x60, no data) and exactly the games' status 0x40; then every
 // clock gets the date-time write of the record shown.
-void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t *next)
+void FrontEndModel::save(const std::vector<bus::BusTransfer> &transfers, size_t *next)
 {
     ++counts_.saves;
     Record sent{};
@@ -207,7 +207,7 @@ void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t 
     }
     auto at = [&](size_t k) { return k < transfers.size() ? &transfers[k] : nullptr; };
     if ((status & STATUS_POWER) || !(status & STATUS_24H) || (bcd[SECOND] & SECOND_TEST)) {
-        const emu::BusTransfer *reset = at(*next), *w = at(*next + 1);
+        const bus::BusTransfer *reset = at(*next), *w = at(*next + 1);
         if (!reset || reset->command != CMD_RESET || reset->payload_bits != 0 || !w ||
             w->command != CMD_STATUS_WRITE || w->data != std::vector<uint8_t>{STATUS_24H} || w->payload_bits != 8) {
             problems_.push_back("a save on a clock the games reset (status " + hex({status}) + ", second " +
@@ -218,7 +218,7 @@ void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t 
         *next += 2;
         ++counts_.resets;
     }
-    const emu::BusTransfer *w = at(*next);
+    const bus::BusTransfer *w = at(*next);
     if (!w || w->command != CMD_DATETIME_WRITE || w->data.size() != 7) {
         problems_.push_back("START in the edit state should write the date-time record");
         return;
@@ -257,7 +257,7 @@ void FrontEndModel::save(const std::vector<emu::BusTransfer> &transfers, size_t 
 // "Clock updated." exactly when the clock read back what was sent (day and
 // hour without their flags), in 24-hour mode, its power flag clear; "No
 // clock answers." when the read-back came from no clock.
-void FrontEndModel::result(const std::vector<emu::BusTransfer> &transfers, size_t *next, const Screen &screen)
+void FrontEndModel::result(const std::vector<bus::BusTransfer> &transfers, size_t *next, const Screen &screen)
 {
     uint8_t back_status = 0;
     std::array<uint8_t, 7> back{};
@@ -281,7 +281,7 @@ void FrontEndModel::result(const std::vector<emu::BusTransfer> &transfers, size_
         problems_.push_back("a save that the clock did not keep: " + problem + "\n" + printable(screen));
 }
 
-std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<emu::BusTransfer> &transfers,
+std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<bus::BusTransfer> &transfers,
                                               const Screen &screen)
 {
     problems_.clear();
@@ -412,7 +412,7 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<e
     shown_ = screen;
 
     for (; next < transfers.size(); ++next) {
-        const emu::BusTransfer &t = transfers[next];
+        const bus::BusTransfer &t = transfers[next];
         if (t.command == CMD_DATETIME_WRITE)
             problems_.push_back(std::string(select_acted ? "SELECT" : "a frame without a save") +
                                 " wrote to the clock (" + describe(t) + ")");

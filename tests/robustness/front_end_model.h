@@ -48,7 +48,7 @@ public:
     // One frame: the keys held while it ran, its clock transfers, the screen
     // it left. Returns what was wrong (nothing: all as expected) and moves on
     // to the next frame.
-    std::vector<std::string> frame(uint16_t held, const std::vector<emu::BusTransfer> &transfers,
+    std::vector<std::string> frame(uint16_t held, const std::vector<bus::BusTransfer> &transfers,
                                    const Screen &screen);
 
     State state() const { return state_; }
@@ -78,11 +78,11 @@ private:
     // What a step may have made of `before`: problems if `after` is not that.
     void check_step(const Record &before, const Record &after, const Step &step, const char *shown_by);
     // Takes the two reads of a refresh or a load from `transfers` at `*next`.
-    bool take_reads(const std::vector<emu::BusTransfer> &transfers, size_t *next, uint8_t *status,
+    bool take_reads(const std::vector<bus::BusTransfer> &transfers, size_t *next, uint8_t *status,
                     std::array<uint8_t, 7> *bcd, const char *what);
     // START with a calendar date: the save's frame, then the result's.
-    void save(const std::vector<emu::BusTransfer> &transfers, size_t *next);
-    void result(const std::vector<emu::BusTransfer> &transfers, size_t *next, const Screen &screen);
+    void save(const std::vector<bus::BusTransfer> &transfers, size_t *next);
+    void result(const std::vector<bus::BusTransfer> &transfers, size_t *next, const Screen &screen);
     // The information screen for a reading, if the title is printable.
     void expect_info_screen(const Screen &screen, uint8_t status, const std::array<uint8_t, 7> &bcd);
 

@@ -3,27 +3,12 @@
 #include <utility>
 
 #include "host_harness.h"
+#include "platform/bus_facts.h"
 #include "rig.h"
 
 namespace robustness {
 
 namespace {
-
-// A frame of the console's display lasts 280896 cycles at 16.78 MHz.
-constexpr int64_t MICROSECONDS_PER_FRAME = 16743;
-
-uint32_t port_address(host::Gpio reg)
-{
-    switch (reg) {
-    case host::Gpio::Data:
-        return emu::GPIO_DATA_ADDRESS;
-    case host::Gpio::Direction:
-        return emu::GPIO_DIR_ADDRESS;
-    case host::Gpio::Control:
-        break;
-    }
-    return emu::GPIO_CTRL_ADDRESS;
-}
 
 class HostRig : public Rig {
 public:
@@ -35,7 +20,8 @@ public:
         long frame_now = 0;
         chip.set_status(cart.status);  // first: it says how the hour byte reads
         chip.set_datetime(cart.datetime);
-        chip.set_time_source([&frame_now] { return frame_now * MICROSECONDS_PER_FRAME / 1000; });
+        // The console's frames: the clock runs as in the emulator.
+        chip.set_time_source([&frame_now] { return frame_now * CYCLES_PER_FRAME * 1000 / CYCLES_PER_SECOND; });
         chip.set_reply_filter(cart.filter);
         chip_model::CartGpioPort port(&chip);
         switch (cart.slot) {
@@ -54,9 +40,7 @@ public:
         host::set_keys(keys(0));
         host::run([&](int frame) {
             std::vector<host::GpioAccess> &log = host::gpio_log();
-            result.accesses.clear();
-            for (const host::GpioAccess &a : log)
-                result.accesses.push_back({0, port_address(a.reg), a.write, a.value});  // the host counts no cycles
+            result.accesses = host::bus_accesses(log);
             // Kept empty, so that a long run does not pile up its history.
             log.clear();
             host::title_reads().clear();

@@ -25,7 +25,7 @@ TEST_P(HostileCartridge, ShowsWhatItReadsAndWritesOnlyWhenSaved)
         const std::string where = "frame " + std::to_string(frame) + ", step " +
                                   std::to_string(frame / 2) + " (" +
                                   key_names(c.steps[(size_t)frame / 2].keys) + ")";
-        for (const std::string &p : model.frame(keys(frame), emu::decode_transfers(result.accesses), result.screen)) {
+        for (const std::string &p : model.frame(keys(frame), bus::decode_transfers(result.accesses), result.screen)) {
             ADD_FAILURE() << where << ": " << p;
             failed = true;
         }

@@ -8,8 +8,10 @@
 #include <random>
 #include <sstream>
 
+#include "bus_decoder.h"
 #include "calendar.h"
 #include "cart_title.h"
+#include "platform/bus_facts.h"
 
 namespace robustness {
 
@@ -20,13 +22,9 @@ constexpr uint64_t DEFAULT_SEED = 0x4B657374;  // "Kest"
 // the program reads the clock.
 constexpr uint64_t CHIP_STREAM = 0x9E3779B97F4A7C15;
 constexpr size_t KEY_HISTORY = 12;
-// Console timing: a frame is 228 lines of 1,232 cycles, 68 of them the
-// vertical blank.
-constexpr double CYCLES_PER_FRAME = 228 * 1232;
-constexpr double VBLANK_CYCLES = 68 * 1232;
 // A frame's work must end within a quarter of the vertical blank; a save's
 // frame, which draws first, within 130,000 cycles (two settles).
-constexpr double FRAME_WORK_LIMIT = VBLANK_CYCLES / 4;
+constexpr double FRAME_WORK_LIMIT = VBLANK_CYCLES / 4.0;
 constexpr double SAVE_FRAME_LIMIT = 130000;
 
 uint64_t env_number(const char *name, uint64_t fallback)
@@ -240,13 +238,13 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::Slo
     const auto started = std::chrono::steady_clock::now();
     rig.run(cart, keys_of, [&](long frame, const FrameResult &result) {
         const State before = model.state();
-        const std::vector<emu::BusTransfer> transfers = emu::decode_transfers(result.accesses);
+        const std::vector<bus::BusTransfer> transfers = bus::decode_transfers(result.accesses);
         std::vector<std::string> problems = model.frame(keys_of(frame), transfers, result.screen);
         std::string layout;
         if (!text_within_layout(result.screen, &layout))
             problems.push_back(layout + ":\n" + printable(result.screen));
         bool writes = false;
-        for (const emu::BusTransfer &t : transfers)
+        for (const bus::BusTransfer &t : transfers)
             writes = writes || t.command == CMD_DATETIME_WRITE;
         if (writes && result.busy_cycles > report.worst_save_cycles) {
             report.worst_save_cycles = result.busy_cycles;
@@ -257,7 +255,7 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::Slo
             report.worst_busy_frame = frame;
             const uint16_t pressed = (uint16_t)(keys_of(frame) & ~(frame > 0 ? keys_of(frame - 1) : 0));
             std::string commands;
-            for (const emu::BusTransfer &t : transfers) {
+            for (const bus::BusTransfer &t : transfers) {
                 char hex[4];
                 std::snprintf(hex, sizeof hex, " %02X", t.command);
                 commands += hex;
@@ -313,8 +311,9 @@ std::string summary(const char *rig_name, uint64_t seed, chip_model::SlotKind sl
                       "    blank), at frame %ld (%s);\n"
                       "  frames longer than one display frame: %ld\n"
                       "  no such frame's work over a quarter of the vertical blank (%.0f cycles): %s\n",
-                      (unsigned long long)r.worst_busy_cycles, 100.0 * (double)r.worst_busy_cycles / CYCLES_PER_FRAME,
-                      100.0 * (double)r.worst_busy_cycles / VBLANK_CYCLES, r.worst_busy_frame,
+                      (unsigned long long)r.worst_busy_cycles,
+                      100.0 * (double)r.worst_busy_cycles / (double)CYCLES_PER_FRAME,
+                      100.0 * (double)r.worst_busy_cycles / (double)VBLANK_CYCLES, r.worst_busy_frame,
                       r.worst_busy_what.c_str(), r.long_frames, FRAME_WORK_LIMIT, within ? "met" : "NOT met");
         s += buf;
         if (r.worst_save_frame >= 0) {

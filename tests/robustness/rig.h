@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bus_decoder.h"
+#include "bus_access.h"
 #include "clock_chip_model.h"
 #include "screens.h"
 
@@ -33,7 +33,7 @@ struct CartSpec {
 
 struct FrameResult {
     Screen screen;                     // after the frame
-    std::vector<emu::BusAccess> accesses;  // the frame's GPIO port accesses, in order
+    std::vector<bus::BusAccess> accesses;  // the frame's GPIO port accesses, in order
     uint64_t busy_cycles = 0;          // CPU cycles of work in the frame (emulator only)
     int display_frames = 1;            // display frames the work took (emulator only)
 };
@@ -58,7 +58,7 @@ std::unique_ptr<Rig> test_rig();
 long test_rig_default_frames();
 
 // The title the program reads from the slot: an empty slot's open bus gives
-// 'P' (0x50 at 0x080000A0) and then a 0 byte.
+// 'P' (0x50 at CART_TITLE_ADDRESS) and then a 0 byte.
 std::array<uint8_t, 12> title_read(const CartSpec &cart);
 
 }  // namespace robustness

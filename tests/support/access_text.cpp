@@ -1,12 +1,20 @@
 #include "access_text.h"
 
+#include <cctype>
 #include <sstream>
+
+#include "platform/bus_facts.h"
 
 namespace access_text {
 
 namespace {
 
-constexpr uint16_t CHIP_SELECT = 0x4;  // pin 2 of the data register
+std::string hex(unsigned v)
+{
+    std::ostringstream s;
+    s << std::hex << v;
+    return s.str();
+}
 
 std::string bits_of(uint8_t byte, bool msb_first)
 {
@@ -19,6 +27,37 @@ std::string bits_of(uint8_t byte, bool msb_first)
 }
 
 }  // namespace
+
+std::string register_word(chip_model::GpioRegister reg)
+{
+    const std::string name = chip_model::gpio_register_name(reg);
+    std::string word;
+    for (char c : name.substr(name.find('_') + 1))
+        word += (char)std::tolower((unsigned char)c);
+    return word;
+}
+
+Accesses tokens(const std::vector<bus::BusAccess> &accesses)
+{
+    Accesses out;
+    uint16_t data = 0;  // the last data write
+    for (size_t i = 0; i < accesses.size(); ++i) {
+        const bus::BusAccess &a = accesses[i];
+        if (i > 0 && is_settle(a.cycle - accesses[i - 1].cycle, data))
+            out.push_back(settle()[0]);
+        if (a.write && bus::is_data_access(a))
+            data = a.value;
+        const auto reg = chip_model::gpio_register_at(a.address);
+        std::string name = reg ? register_word(*reg) : "addr" + hex(a.address);
+        if (a.width != 16)
+            name += "/" + std::to_string(a.width);
+        if (a.write)
+            out.push_back(name + "=" + hex(a.value));
+        else
+            out.push_back(reg == chip_model::GpioRegister::Data && a.width == 16 ? "read" : "read " + name);
+    }
+    return out;
+}
 
 Accesses ops(const std::string &text)
 {
@@ -109,7 +148,7 @@ Accesses turn_to_receive()
 
 bool is_settle(uint64_t gap_cycles, uint16_t last_data_written)
 {
-    return gap_cycles >= SETTLE_GAP_CYCLES && (last_data_written & CHIP_SELECT);
+    return gap_cycles >= SETTLE_GAP_CYCLES && (last_data_written & GPIO_PIN_CS);
 }
 
 Accesses settle()

@@ -4,7 +4,9 @@
 // of another register is "read dir" or "read ctrl"), and "settle" for a
 // write's settle: chip select held high, after a data write that left it
 // high, SETTLE_GAP_CYCLES or more before the next access. The clock
-// operations are built here once, for the host and the end-to-end tests.
+// operations are built here once, for the host and the end-to-end tests. A
+// register's word is its name in the hardware manual without GPIO_, in
+// small letters.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bus_access.h"
 #include "clock_chip_model.h"
 
 namespace access_text {
@@ -26,6 +29,14 @@ constexpr uint64_t SETTLE_GAP_CYCLES = 10000;
 // Whether the time from one access to the next is a settle: long, and with
 // chip select high (the last data write held it, pin 2).
 bool is_settle(uint64_t gap_cycles, uint16_t last_data_written);
+
+// ---- what a bus saw, as text ----
+std::string register_word(chip_model::GpioRegister reg);  // "data", "dir", "ctrl"
+// One token per access, as above, with "settle" before an access that comes
+// a settle after the one before; an access elsewhere is "addrN=V" or "read
+// addrN" (N and V in hex), an access of another width carries it
+// ("data/8=5").
+Accesses tokens(const std::vector<bus::BusAccess> &accesses);
 
 Accesses ops(const std::string &text);          // "ctrl=1 data=1 data=5 dir=7"
 Accesses data_writes(const std::string &text);  // "4 4 4 5" -> data=4 data=4 ...

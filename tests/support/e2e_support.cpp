@@ -1,7 +1,6 @@
 #include "e2e_support.h"
 
 #include <cstdlib>
-#include <sstream>
 
 #include "cart_title.h"
 
@@ -23,13 +22,6 @@ std::string path_from(const char *variable, const char *built)
 // Start-up takes more than a frame (the first one is short, and setting up
 // the console's video memory is long); it ends at the program's first wait.
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
-
-std::string hex(int v)
-{
-    std::ostringstream s;
-    s << std::hex << v;
-    return s.str();
-}
 
 std::string image_path()
 {
@@ -79,40 +71,11 @@ Screen Kestrin::press(uint16_t keys)
     return session_.screen_text();
 }
 
-std::vector<emu::BusAccess> Kestrin::take_accesses()
+std::vector<bus::BusAccess> Kestrin::take_accesses()
 {
-    std::vector<emu::BusAccess> accesses = session_.gpio_accesses();
+    std::vector<bus::BusAccess> accesses = session_.gpio_accesses();
     session_.clear_gpio_accesses();
     return accesses;
-}
-
-// ---- GPIO accesses ----
-
-Accesses tokens(const std::vector<emu::BusAccess> &accesses)
-{
-    Accesses out;
-    uint16_t data = 0;  // the last data write
-    for (size_t i = 0; i < accesses.size(); ++i) {
-        const emu::BusAccess &a = accesses[i];
-        if (i > 0 && is_settle(a.cycle - accesses[i - 1].cycle, data))
-            out.push_back(settle()[0]);
-        if (a.write && a.address == emu::GPIO_DATA_ADDRESS)
-            data = a.value;
-        std::string name;
-        switch (a.address) {
-        case emu::GPIO_DATA_ADDRESS: name = "data"; break;
-        case emu::GPIO_DIR_ADDRESS: name = "dir"; break;
-        case emu::GPIO_CTRL_ADDRESS: name = "ctrl"; break;
-        default: name = "addr" + hex((int)a.address); break;
-        }
-        if (a.width != 16)
-            name += "/" + std::to_string(a.width);
-        if (a.write)
-            out.push_back(name + "=" + hex(a.value));
-        else
-            out.push_back(name == "data" ? "read" : "read " + name);
-    }
-    return out;
 }
 
 }  // namespace e2e

@@ -55,14 +55,11 @@ public:
     Screen refresh() { return press(KEY_START); }
 
     // The GPIO accesses since the last call (or the start), and forget them.
-    std::vector<emu::BusAccess> take_accesses();
+    std::vector<bus::BusAccess> take_accesses();
     emu::Session &session() { return session_; }
 
 private:
     emu::Session session_;
 };
-
-// ---- GPIO accesses as text ----
-Accesses tokens(const std::vector<emu::BusAccess> &accesses);
 
 }  // namespace e2e

@@ -13,17 +13,10 @@ namespace host {
 
 namespace {
 
+// Every host::Gpio is one of the port's registers.
 chip_model::GpioRegister port_register(Gpio reg)
 {
-    switch (reg) {
-    case Gpio::Data:
-        return chip_model::GpioRegister::Data;
-    case Gpio::Direction:
-        return chip_model::GpioRegister::Direction;
-    case Gpio::Control:
-        break;
-    }
-    return chip_model::GpioRegister::Control;
+    return *chip_model::gpio_register_at(address_of(reg));
 }
 
 // The slot: what is in it, and every access the program made to it.
@@ -107,7 +100,7 @@ char shown(int glyph)
 
 }  // namespace
 
-void insert_cartridge(const std::array<u8, 12> &title, chip_model::CartGpioPort *port)
+void insert_cartridge(const std::array<u8, CART_TITLE_LEN> &title, chip_model::CartGpioPort *port)
 {
     if (port)
         slot.cart.insert_clock(title, port);
@@ -115,7 +108,7 @@ void insert_cartridge(const std::array<u8, 12> &title, chip_model::CartGpioPort 
         slot.cart.insert_without_clock(title);
 }
 
-void insert_cartridge_without_clock(const std::array<u8, 12> &title, u16 rom_at_data)
+void insert_cartridge_without_clock(const std::array<u8, CART_TITLE_LEN> &title, u16 rom_at_data)
 {
     slot.cart.insert_without_clock(title, {rom_at_data, 0, 0});
 }
@@ -128,6 +121,14 @@ void remove_cartridge()
 std::vector<GpioAccess> &gpio_log()
 {
     return slot.accesses;
+}
+
+std::vector<bus::BusAccess> bus_accesses(const std::vector<GpioAccess> &log)
+{
+    std::vector<bus::BusAccess> out;
+    for (const GpioAccess &a : log)
+        out.push_back({a.cycle, address_of(a.reg), a.write, a.value});
+    return out;
 }
 
 std::vector<int> &title_reads()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bus_access.h"
 #include "platform/console.h"
 #include "platform/types.h"
 #include "registers.h"
@@ -35,14 +36,16 @@ struct GpioAccess {
 // ---- the cartridge slot ----
 // A cartridge with this title and this GPIO port (null: no clock on it,
 // the ROM holding 0 under the port).
-void insert_cartridge(const std::array<u8, 12> &title, chip_model::CartGpioPort *port);
-// A cartridge without a clock whose ROM holds this halfword at 0x080000C4.
-void insert_cartridge_without_clock(const std::array<u8, 12> &title, u16 rom_at_data);
+void insert_cartridge(const std::array<u8, CART_TITLE_LEN> &title, chip_model::CartGpioPort *port);
+// A cartridge without a clock whose ROM holds this halfword under GPIO_DATA.
+void insert_cartridge_without_clock(const std::array<u8, CART_TITLE_LEN> &title, u16 rom_at_data);
 // An empty slot: reads are open bus, as on the console (the bus keeps the
 // address it was last given, so a halfword at A reads A / 2).
 void remove_cartridge();
 
 std::vector<GpioAccess> &gpio_log();
+// The log as the bus's accesses, at their console_cycles().
+std::vector<bus::BusAccess> bus_accesses(const std::vector<GpioAccess> &log);
 std::vector<int> &title_reads();  // indices read, in order
 
 // Fault injection: sees every GPIO read with the value the slot gives and

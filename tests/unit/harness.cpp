@@ -86,23 +86,7 @@ std::vector<std::vector<u8>> Cartridge::datetime_writes() const
 
 Accesses describe(const std::vector<host::GpioAccess> &log)
 {
-    Accesses out;
-    uint16_t data = 0;  // the last data write
-    for (size_t i = 0; i < log.size(); ++i) {
-        const host::GpioAccess &a = log[i];
-        if (i > 0 && is_settle(a.cycle - log[i - 1].cycle, data))
-            out.push_back(settle()[0]);
-        if (a.write && a.reg == host::Gpio::Data)
-            data = a.value;
-        const char *reg = a.reg == host::Gpio::Data        ? "data"
-                          : a.reg == host::Gpio::Direction ? "dir"
-                                                           : "ctrl";
-        if (!a.write)
-            out.push_back(a.reg == host::Gpio::Data ? "read" : std::string("read ") + reg);
-        else
-            out.push_back(std::string(reg) + "=" + std::to_string(a.value));
-    }
-    return out;
+    return tokens(host::bus_accesses(log));
 }
 
 // ---- the program ----

@@ -190,9 +190,10 @@ TEST_F(ScreensTest, TitleBytes)
     }
 }
 
-// An empty slot: the title is the open bus (the halfword at 0x080000A0 reads
-// 0x0050, 'P' then a 0), and the data line reads high at every sample: a
-// status and a record all 0xFF, from no clock. No flags, no SELECT line.
+// An empty slot: the title is the open bus (the halfword at
+// CART_TITLE_ADDRESS reads 0x0050, 'P' then a 0), and the data line reads
+// high at every sample: a status and a record all 0xFF, from no clock. No
+// flags, no SELECT line.
 TEST_F(ScreensTest, EmptySlot)
 {
     Program program;

@@ -14,8 +14,10 @@ import subprocess
 import sys
 import zlib
 
+import bus_facts
+
 HEADER_END = 0xE4
-MULTIBOOT_MAX = 256 * 1024
+MULTIBOOT_MAX = bus_facts.value("MULTIBOOT_MAX_BYTES")
 EWRAM = 0x02000000
 LOGO_CRC32 = 0xD0BEB55E
 

@@ -13,6 +13,8 @@ import argparse
 import sys
 import zlib
 
+import bus_facts
+
 HEADER_SIZE = 0xE4
 LOGO_OFFSET = 0x04
 LOGO_SIZE = 156
@@ -26,7 +28,7 @@ FIXED_VALUE = 0x96
 VERSION_OFFSET = 0xBC
 COMPLEMENT_OFFSET = 0xBD
 COMPLEMENT_BIAS = 0x19
-MULTIBOOT_MAX = 256 * 1024
+MULTIBOOT_MAX = bus_facts.value("MULTIBOOT_MAX_BYTES")
 # The link-cable transfer moves whole blocks of 16 bytes.
 TRANSFER_BLOCK = 16
 

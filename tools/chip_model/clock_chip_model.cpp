@@ -398,13 +398,45 @@ void ClockChipModel::byte_received(uint8_t byte)
 
 // ---- the port ----
 
+std::optional<GpioRegister> gpio_register_at(uint32_t address)
+{
+    switch (address & ~(uint32_t)(GPIO_REGISTER_BYTES - 1)) {
+    case GPIO_DATA_ADDRESS:
+        return GpioRegister::Data;
+    case GPIO_DIR_ADDRESS:
+        return GpioRegister::Direction;
+    case GPIO_CTRL_ADDRESS:
+        return GpioRegister::Control;
+    default:
+        return std::nullopt;
+    }
+}
+
+uint32_t gpio_register_address(GpioRegister reg)
+{
+    return GPIO_DATA_ADDRESS + GPIO_REGISTER_BYTES * (uint32_t)reg;
+}
+
+const char *gpio_register_name(GpioRegister reg)
+{
+    switch (reg) {
+    case GpioRegister::Data:
+        return "GPIO_DATA";
+    case GpioRegister::Direction:
+        return "GPIO_DIR";
+    case GpioRegister::Control:
+        break;
+    }
+    return "GPIO_CTRL";
+}
+
 uint8_t CartGpioPort::pin_levels() const
 {
     const uint8_t out = latch_ & direction_;
-    uint8_t levels = out & 0x7;
-    if (!(direction_ & 0x2)) {
+    uint8_t levels = out & GPIO_CLOCK_PINS;
+    if (!(direction_ & GPIO_PIN_SIO)) {
         const bool sio = chip_ ? chip_->sio_level() : true;  // pulled high
-        levels = (uint8_t)((levels & ~0x2) | (sio ? 0x2 : 0));
+        levels = (uint8_t)((levels & ~GPIO_PIN_SIO) | (sio ? GPIO_PIN_SIO : 0));
     }
     return levels;
 }
@@ -414,20 +446,20 @@ void CartGpioPort::drive_chip()
     if (!chip_)
         return;
     const uint8_t levels = pin_levels();
-    chip_->set_pins(levels & 0x1, levels & 0x2, levels & 0x4);
+    chip_->set_pins(levels & GPIO_PIN_SCK, levels & GPIO_PIN_SIO, levels & GPIO_PIN_CS);
 }
 
 void CartGpioPort::write(GpioRegister reg, uint16_t value)
 {
     switch (reg) {
     case GpioRegister::Data:
-        latch_ = value & 0xF;
+        latch_ = value & GPIO_LATCH_BITS;
         break;
     case GpioRegister::Direction:
-        direction_ = value & 0xF;
+        direction_ = value & GPIO_LATCH_BITS;
         break;
     case GpioRegister::Control:
-        control_ = value & 0x1;
+        control_ = value & GPIO_CTRL_READABLE;
         return;
     }
     drive_chip();
@@ -435,7 +467,7 @@ void CartGpioPort::write(GpioRegister reg, uint16_t value)
 
 uint16_t CartGpioPort::read(GpioRegister reg) const
 {
-    if (control_ != 1)
+    if (control_ != GPIO_CTRL_READABLE)
         return 0;
     switch (reg) {
     case GpioRegister::Data:
@@ -495,7 +527,7 @@ uint16_t CartSlot::read(GpioRegister reg) const
     case SlotKind::Empty:
         break;
     }
-    return open_bus_halfword(CART_PORT_ADDRESS + 2 * (uint32_t)reg);
+    return open_bus_halfword(gpio_register_address(reg));
 }
 
 uint8_t CartSlot::title_byte(int index) const

@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/bus_facts.h"
+
 namespace chip_model {
 
 using DateTime = std::array<uint8_t, 7>;  // BCD: year month day weekday hour minute second
@@ -210,7 +212,14 @@ DateTime datetime_at(int64_t seconds, int weekday);
 // latch whatever the direction; only output pins carry the latch to the
 // chip. Undriven pins float: clock and chip select read low at the chip, and
 // the data line reads high unless the chip drives it.
+// The register at each of the port's addresses (platform/bus_facts.h) is one
+// of these; a register added to the port is added here and in the mapping.
 enum class GpioRegister : uint8_t { Data, Direction, Control };
+// The register at a bus address (either byte of it); none outside the port.
+std::optional<GpioRegister> gpio_register_at(uint32_t address);
+uint32_t gpio_register_address(GpioRegister reg);
+// Its name in the hardware manual: "GPIO_DATA", "GPIO_DIR", "GPIO_CTRL".
+const char *gpio_register_name(GpioRegister reg);
 
 class CartGpioPort {
 public:
@@ -247,16 +256,14 @@ private:
 //   50 00 51 00 ...). A loose contact can give either of the last two.
 enum class SlotKind : uint8_t { Clock, NoClock, Empty };
 
-constexpr uint32_t CART_TITLE_ADDRESS = 0x080000A0;
-constexpr uint32_t CART_PORT_ADDRESS = 0x080000C4;  // data; then direction, control
 uint16_t open_bus_halfword(uint32_t address);
 
 class CartSlot {
 public:
-    using Title = std::array<uint8_t, 12>;
+    using Title = std::array<uint8_t, CART_TITLE_LEN>;
     // The ROM's halfwords at the port's three addresses, for a cartridge
     // without a clock.
-    using RomAtPort = std::array<uint16_t, 3>;
+    using RomAtPort = std::array<uint16_t, GPIO_REGISTER_COUNT>;
 
     void insert_clock(const Title &title, CartGpioPort *port);
     void insert_without_clock(const Title &title, const RomAtPort &rom = {});

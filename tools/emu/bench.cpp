@@ -25,6 +25,7 @@
 #include "clock_phases.h"
 #include "elf_symbols.h"
 #include "emu_session.h"
+#include "platform/bus_facts.h"
 #include "platform/key_bits.h"
 
 namespace {
@@ -33,18 +34,16 @@ namespace {
 // whatever the loader left: a 16-bit access takes 5 cycles (1 + 4 wait
 // states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
-constexpr uint32_t WAITCNT_ADDRESS = 0x04000204;
 constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
 // No frame's work but the save's may take more than a quarter of the
 // vertical blank.
-constexpr uint64_t FRAME_WORK_LIMIT = emu::VBLANK_CYCLES / 4;  // 20,944
+constexpr uint64_t FRAME_WORK_LIMIT = VBLANK_CYCLES / 4;  // 20,944
 // The save's frame draws the editor as every edit frame does, then reads the
 // clock afresh and writes it: after the draw it may take this much, two
 // writes' settles (a status write and the date-time write, at most 50,000
 // each) and the transfers.
 constexpr uint64_t SAVE_AFTER_DRAW_LIMIT = 130000;
 constexpr uint64_t BIOS_END = 0x4000;
-constexpr uint64_t MULTIBOOT_MAX = 256 * 1024;
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
 
 void usage()
@@ -95,7 +94,7 @@ struct Row {
     // work began at a blank's start.
     std::optional<uint64_t> wait_after_blank;
     bool began_at_blank = false;
-    std::vector<emu::BusAccess> accesses;
+    std::vector<bus::BusAccess> accesses;
     bool profiled = false;
     Profile profile;
 };
@@ -292,7 +291,7 @@ std::vector<Row> after_a_fast_loader(const std::string &image, const std::string
 
 // Typical gaps on the bus: between the clock-low writes of one bit cell, and
 // from a clock-high write to the read that samples it.
-void bus_gaps(const std::vector<emu::BusAccess> &a, uint64_t &write_gap, uint64_t &read_gap)
+void bus_gaps(const std::vector<bus::BusAccess> &a, uint64_t &write_gap, uint64_t &read_gap)
 {
     std::vector<uint64_t> writes, reads;
     for (size_t i = 1; i < a.size(); ++i) {
@@ -328,7 +327,7 @@ void print_rows(const char *heading, const std::vector<Row> &rows)
         if (r.save)
             note += "  (the draw " + thousands(save_draw(r)) + ", then " + thousands(r.busy - save_draw(r)) + ")";
         std::printf("%-52s %9s %9.1f%% %8.1f%%%s\n", r.kind.c_str(), thousands(r.busy).c_str(),
-                    100.0 * r.busy / emu::VBLANK_CYCLES, 100.0 * r.busy / emu::CYCLES_PER_FRAME, note.c_str());
+                    100.0 * r.busy / VBLANK_CYCLES, 100.0 * r.busy / CYCLES_PER_FRAME, note.c_str());
     }
 }
 
@@ -347,7 +346,7 @@ const Row *worst_of(const std::vector<const Row *> &rows)
 bool ends_in_its_blank(const Row &r)
 {
     return r.waited && r.began_at_blank && r.wait_after_blank && *r.wait_after_blank == r.busy &&
-           r.busy < emu::VBLANK_CYCLES;
+           r.busy < VBLANK_CYCLES;
 }
 
 void print_goals(const std::vector<const std::vector<Row> *> &row_sets)
@@ -408,11 +407,11 @@ void print_transfers(const std::vector<Row> &rows)
                 "to CS fall", "least (accesses x 5)", "ratio");
     const Row *with_reads = nullptr;
     for (const Row &r : rows) {
-        const std::vector<emu::BusTransfer> transfers = emu::decode_transfers(r.accesses);
+        const std::vector<bus::BusTransfer> transfers = bus::decode_transfers(r.accesses);
         if (transfers.empty())
             continue;
         std::printf("%s\n", r.kind.c_str());
-        for (const emu::BusTransfer &t : transfers) {
+        for (const bus::BusTransfer &t : transfers) {
             size_t writes = 0, reads = 0;
             for (size_t i = t.first_access; i <= t.last_access; ++i)
                 (r.accesses[i].write ? writes : reads)++;
@@ -420,9 +419,9 @@ void print_transfers(const std::vector<Row> &rows)
             const uint64_t least = (writes + reads) * CART_ACCESS_CYCLES;
             // The close: from the last clock edge to chip select falling, the
             // settle of a write.
-            const std::vector<emu::BusAccess> own(r.accesses.begin() + (long)t.first_access,
+            const std::vector<bus::BusAccess> own(r.accesses.begin() + (long)t.first_access,
                                                   r.accesses.begin() + (long)t.last_access + 1);
-            const std::optional<emu::ClockPhase> close = emu::clock_phases(own).shortest_deselect;
+            const std::optional<bus::ClockPhase> close = bus::clock_phases(own).shortest_deselect;
             const uint64_t close_cycles = close ? close->cycles : 0;
             char name[40];
             if (const char *known = command_name(t.command))
@@ -451,23 +450,23 @@ void print_transfers(const std::vector<Row> &rows)
 // frames, and the shortest time around a chip-select edge, measured on the bus.
 void print_phases(const char *heading, const std::vector<Row> &rows)
 {
-    std::optional<emu::ClockPhase> low, high, select, deselect;
-    auto keep = [](std::optional<emu::ClockPhase> &shortest, const std::optional<emu::ClockPhase> &p) {
+    std::optional<bus::ClockPhase> low, high, select, deselect;
+    auto keep = [](std::optional<bus::ClockPhase> &shortest, const std::optional<bus::ClockPhase> &p) {
         if (p && (!shortest || p->cycles < shortest->cycles))
             shortest = p;
     };
     for (const Row &r : rows) {
-        const emu::ClockPhases p = emu::clock_phases(r.accesses);
+        const bus::ClockPhases p = bus::clock_phases(r.accesses);
         keep(low, p.shortest_low);
         keep(high, p.shortest_high);
         keep(select, p.shortest_select);
         keep(deselect, p.shortest_deselect);
     }
-    auto shown = [](const std::optional<emu::ClockPhase> &p) {
+    auto shown = [](const std::optional<bus::ClockPhase> &p) {
         char text[48];
         if (p)
             std::snprintf(text, sizeof text, "%llu cycles (%.2f us)", (unsigned long long)p->cycles,
-                          1e6 * (double)p->cycles / emu::CYCLES_PER_SECOND);
+                          1e6 * (double)p->cycles / CYCLES_PER_SECOND);
         else
             std::snprintf(text, sizeof text, "none");
         return std::string(text);
@@ -541,14 +540,14 @@ int main(int argc, char **argv)
         std::ifstream img(image, std::ios::binary | std::ios::ate);
         const uint64_t size = (uint64_t)img.tellg();
         std::printf("image %s: %s bytes (%.1f KiB, %.1f%% of the 256 KiB multiboot limit)\n\n", image.c_str(),
-                    thousands(size).c_str(), size / 1024.0, 100.0 * size / MULTIBOOT_MAX);
+                    thousands(size).c_str(), size / 1024.0, 100.0 * size / MULTIBOOT_MAX_BYTES);
         print_rows("frame", rows);
         std::printf("\n");
         print_rows("frame of a hostile cartridge", hostile);
         std::printf("\n");
         print_rows("frame, 12-hour clock, WAITCNT 0x4317 at entry", fast_loader);
-        std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(emu::VBLANK_CYCLES).c_str(),
-                    thousands(emu::CYCLES_PER_FRAME).c_str());
+        std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(VBLANK_CYCLES).c_str(),
+                    thousands(CYCLES_PER_FRAME).c_str());
         print_goals({&rows, &hostile, &fast_loader});
         print_transfers(rows);
         print_transfers({fast_loader.end() - 2, fast_loader.end()});  // the save and its result

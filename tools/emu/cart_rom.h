@@ -2,16 +2,18 @@
 // matters: the chosen title, a game code of no game's, the fixed byte and
 // the complement a console checks; its entry is a branch to itself, never
 // run (the image starts at its multiboot entry). at_port is the halfword at
-// the port's data register (0xC4), which reads of the port give on a
-// cartridge without a clock.
+// the port's data register, which reads of the port give on a cartridge
+// without a clock.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "platform/bus_facts.h"
+
 namespace emu {
 
-std::vector<uint8_t> make_rom(const std::array<uint8_t, 12> &title, uint16_t at_port);
+std::vector<uint8_t> make_rom(const std::array<uint8_t, CART_TITLE_LEN> &title, uint16_t at_port);
 
 }  // namespace emu

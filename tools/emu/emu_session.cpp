@@ -39,7 +39,7 @@ struct Session::Impl {
     kemu_core *core = nullptr;
     bool pulled = false;  // the cartridge is out of the slot
 
-    std::vector<BusAccess> accesses;
+    std::vector<bus::BusAccess> accesses;
     uint64_t frames = 0;
     uint64_t work_start = 0;
     bool waiting = false;
@@ -64,24 +64,16 @@ struct Session::Impl {
     {
         Impl *s = of(context);
         if (s->port && !s->pulled && width == 16) {
-            chip_model::GpioRegister reg = chip_model::GpioRegister::Data;
-            bool known = true;
-            switch (address & ~1u) {
-            case GPIO_DATA_ADDRESS: reg = chip_model::GpioRegister::Data; break;
-            case GPIO_DIR_ADDRESS: reg = chip_model::GpioRegister::Direction; break;
-            case GPIO_CTRL_ADDRESS: reg = chip_model::GpioRegister::Control; break;
-            default: known = false; break;
-            }
-            if (known) {
+            if (const auto reg = chip_model::gpio_register_at(address)) {
                 if (write)
-                    s->port->write(reg, (uint16_t)*value);
-                else if (s->port->control() == 1)
-                    *value = s->port->read(reg);
+                    s->port->write(*reg, (uint16_t)*value);
+                else if (s->port->control() == GPIO_CTRL_READABLE)
+                    *value = s->port->read(*reg);
                 // With the control register 0 the port is write-only and a read
                 // gives the ROM's bytes, as the emulator's bus has them.
             }
         }
-        s->accesses.push_back(BusAccess{cycle, address, write, (uint16_t)*value, (uint8_t)width});
+        s->accesses.push_back(bus::BusAccess{cycle, address, write, (uint16_t)*value, (uint8_t)width});
     }
 
     static void on_vblank_wait(void *context, uint64_t cycle)
@@ -260,7 +252,7 @@ bool Session::write_png(const std::string &path) const
     return emu::write_png(path, pixels());
 }
 
-const std::vector<BusAccess> &Session::gpio_accesses() const
+const std::vector<bus::BusAccess> &Session::gpio_accesses() const
 {
     return impl_->accesses;
 }

@@ -2,15 +2,16 @@
 // (mGBA), with a virtual game cartridge in the slot.
 //
 // The image is loaded into EWRAM and started at its multiboot entry
-// (0x020000C0, ARM state), as the BIOS starts a multiboot transfer. The
+// (MULTIBOOT_ENTRY_ADDRESS, ARM state), as the BIOS starts a multiboot
+// transfer. The
 // cartridge is a small ROM whose header holds the chosen title, with either
 // mGBA's own clock model behind its GPIO port or the project's chip model
 // attached to the CPU's view of the port. Nothing of the program is built
 // into this library: image, cartridge and chip are parameters. What runs no
 // emulator has its own unit beside this one: the cartridge's ROM and title,
-// the font decoder, the PNG writer, the key scripts, the date-times, the
-// image check, the bus decoder (whose access record the session keeps) and
-// the clock's phases on the bus.
+// the font decoder, the PNG writer, the key scripts, the date-times and the
+// image check; tools/bus reads the session's access record back. The
+// console's timing is platform/bus_facts.h's (CYCLES_PER_FRAME and friends).
 //
 // Every cycle count here is a console's: each CPU access to the GPIO port
 // costs what the cartridge bus takes at the WAITCNT in force (mGBA 0.10.1
@@ -25,23 +26,17 @@
 #include <string>
 #include <vector>
 
-#include "bus_decoder.h"
+#include "bus_access.h"
 #include "clock_chip_model.h"
+#include "platform/bus_facts.h"
 #include "screen_size.h"
 #include "session_error.h"
 
 namespace emu {
 
-// Console timing (2^24 Hz): a frame is 228 lines of 1,232 cycles, of which 68
-// are the vertical blank.
-constexpr uint64_t CYCLES_PER_LINE = 1232;
-constexpr uint64_t CYCLES_PER_FRAME = 228 * CYCLES_PER_LINE;  // 280,896
-constexpr uint64_t VBLANK_CYCLES = 68 * CYCLES_PER_LINE;      // 83,776
-constexpr uint64_t CYCLES_PER_SECOND = 1u << 24;
-
 struct Cartridge {                    // the virtual game cartridge in the slot
     bool present = true;              // false: empty slot, open bus
-    std::array<uint8_t, 12> title{};  // any bytes
+    std::array<uint8_t, CART_TITLE_LEN> title{};  // any bytes
     enum class Chip { Project, Mgba, None } chip = Chip::Project;
     // BCD; default: host local time now. Either clock starts from it at the
     // reset and runs with the emulated console's time. mGBA's clock holds a
@@ -59,7 +54,7 @@ struct Cartridge {                    // the virtual game cartridge in the slot
     // EZ-Flash Omega-like cart). 0: a real chip.
     uint64_t translated_settle = 0;
     uint8_t status = 0x40;            // status register (0xC0: power flag set)
-    // The ROM's halfword at 0x080000C4. With no clock (Chip::None) every
+    // The ROM's halfword under GPIO_DATA. With no clock (Chip::None) every
     // read of the port's data register gives it, whatever was written.
     uint16_t rom_at_port = 0;
     // mGBA's port mode in which a data write drives every pin, whatever the
@@ -109,7 +104,7 @@ public:
     bool write_png(const std::string &path) const;
 
     // Every CPU access to the GPIO registers, in order.
-    const std::vector<BusAccess> &gpio_accesses() const;
+    const std::vector<bus::BusAccess> &gpio_accesses() const;
     void clear_gpio_accesses();
 
     // Cycles from the start of the frame's work (the start of the vertical

@@ -7,12 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/bus_facts.h"
+
 namespace emu {
 
 namespace {
-
-constexpr uint8_t COMPLEMENT_BIAS = 0x19;
-constexpr size_t COMPLEMENT_FROM = 0xA0;
 
 // Opens path for reading if it is a regular file; -1 with *error set if not.
 int open_regular(const std::string &path, const std::string &what, std::string *error, off_t *size = nullptr)
@@ -35,8 +34,9 @@ int open_regular(const std::string &path, const std::string &what, std::string *
 
 std::string size_fault(uint64_t size)
 {
-    if (size < IMAGE_MIN_BYTES || size > IMAGE_MAX_BYTES)
-        return "a multiboot image is " + std::to_string(IMAGE_MIN_BYTES) + " bytes to 256 KiB, this one " +
+    if (size < MULTIBOOT_MIN_BYTES || size > MULTIBOOT_MAX_BYTES)
+        return "a multiboot image is " + std::to_string(MULTIBOOT_MIN_BYTES) + " bytes to " +
+               std::to_string(MULTIBOOT_MAX_BYTES / 1024) + " KiB, this one " +
                std::to_string(size);
     return "";
 }
@@ -48,13 +48,13 @@ std::string image_fault(const std::vector<uint8_t> &image)
     const std::string size = size_fault(image.size());
     if (!size.empty())
         return size;
-    if (image[HEADER_FIXED_BYTE_AT] != HEADER_FIXED_BYTE)
+    if (image[HEADER_FIXED_OFFSET] != HEADER_FIXED_VALUE)
         return "no GBA header (the byte at 0xB2 is not 0x96)";
     uint8_t sum = 0;
-    for (size_t i = COMPLEMENT_FROM; i < HEADER_COMPLEMENT_AT; ++i)
+    for (size_t i = HEADER_TITLE_OFFSET; i < HEADER_COMPLEMENT_OFFSET; ++i)
         sum = (uint8_t)(sum + image[i]);
-    const uint8_t complement = (uint8_t)(0u - sum - COMPLEMENT_BIAS);
-    if (image[HEADER_COMPLEMENT_AT] != complement)
+    const uint8_t complement = (uint8_t)(0u - sum - HEADER_COMPLEMENT_BIAS);
+    if (image[HEADER_COMPLEMENT_OFFSET] != complement)
         return "the GBA header's complement check fails";
     return "";
 }

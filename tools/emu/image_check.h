@@ -9,12 +9,6 @@
 
 namespace emu {
 
-constexpr size_t IMAGE_MIN_BYTES = 0xC4;  // the header and the entry's branch
-constexpr size_t IMAGE_MAX_BYTES = 256 * 1024;  // work RAM
-constexpr size_t HEADER_FIXED_BYTE_AT = 0xB2;
-constexpr uint8_t HEADER_FIXED_BYTE = 0x96;
-constexpr size_t HEADER_COMPLEMENT_AT = 0xBD;
-
 // What is wrong with an image's bytes for a multiboot image: its size, the
 // header's fixed byte, the header's complement. Empty when nothing is.
 std::string image_fault(const std::vector<uint8_t> &image);

@@ -13,6 +13,7 @@
 #include "font_decoder.h"
 #include "image_check.h"
 #include "key_script.h"
+#include "platform/bus_facts.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ const char USAGE[] =
     "  --status HEX          status register (default 40)\n"
     "  --power-fail          set the power flag (bit 7) in the status register\n"
     "  --vba-bug-compat      mGBA's port mode in which data writes drive every pin (mgba chip)\n"
-    "  --rom-at-port HEX     the ROM's halfword at 0x080000C4, which every read of the port\n"
-    "                        gives on a cartridge without a clock (--chip none; default 0)\n"
+    "  --rom-at-port HEX     the ROM's halfword under the port's data register, which every\n"
+    "                        read of the port gives on a cartridge without a clock (--chip none;\n"
+    "                        default 0)\n"
     "\n"
     "The console:\n"
     "  --waitcnt HEX         start the image with this WAITCNT in force, as a loader may\n"
@@ -53,7 +55,7 @@ const char USAGE[] =
     "  --text                print each new screen as text (30 x 20), with its frame; the\n"
     "                        placeholder glyph shows as \u25a1, a cell that matches no glyph as ?\n"
     "  --png DIR             write each new screen as DIR/frame-NNNNN.png\n"
-    "  --bus-log             print every GPIO access: cycle, register, R/W, value\n"
+    "  --bus-log             print every GPIO access: cycle, then e.g. GPIO_DATA write 5 (hex)\n"
     "  --busy                print each frame's busy cycles (start of work to VBlankIntrWait)\n"
     "  --mgba-log            let mGBA's warnings and errors through to standard error\n";
 
@@ -90,7 +92,6 @@ constexpr int DEMO_GAP = 30;  // frames between steps, about half a second
 }
 
 constexpr int EXIT_CANNOT_RUN = 1;
-constexpr uint32_t WAITCNT_ADDRESS = 0x04000204;
 
 // A file or directory the run cannot use: one line.
 [[noreturn]] void fail_run(const std::string &message)
@@ -124,16 +125,6 @@ chip_model::DateTime parse_bcd_record(const std::string &text)
         pos = comma + 1;
     }
     return d;
-}
-
-const char *register_name(uint32_t address)
-{
-    switch (address) {
-    case emu::GPIO_DATA_ADDRESS: return "DATA";
-    case emu::GPIO_DIR_ADDRESS: return "DIR ";
-    case emu::GPIO_CTRL_ADDRESS: return "CTRL";
-    default: return "????";
-    }
 }
 
 void print_screen(const std::array<std::string, emu::TEXT_ROWS> &rows)
@@ -306,10 +297,8 @@ int main(int argc, char **argv)
                             (unsigned long long)session.last_frame_busy_cycles(),
                             session.last_frame_waited() ? "" : " (still busy)");
             if (bus_log) {
-                for (const emu::BusAccess &b : session.gpio_accesses())
-                    std::printf("%12llu %s %c %04x%s\n", (unsigned long long)b.cycle,
-                                register_name(b.address & ~1u), b.write ? 'W' : 'R', b.value,
-                                b.width == 16 ? "" : b.width == 8 ? " (8-bit)" : " (32-bit)");
+                for (const bus::BusAccess &b : session.gpio_accesses())
+                    std::printf("%12llu %s\n", (unsigned long long)b.cycle, bus::access_name(b).c_str());
                 session.clear_gpio_accesses();
             }
             // The first frame is short: the picture above line 126 is not drawn yet.

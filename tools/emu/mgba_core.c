@@ -20,10 +20,9 @@
 
 #include "emu_log.h"
 #include "mgba_core.h"
+#include "platform/bus_facts.h"
 
 enum {
-    MULTIBOOT_ENTRY = 0x020000C0,
-    MULTIBOOT_MAX = 256 * 1024,
     BIOS_END = 0x00004000,
     SWI_VBLANK_INTR_WAIT = 0x05,
     /* An ARM-state SWI carries the BIOS call number in bits 16-23. */
@@ -98,7 +97,7 @@ static uint64_t now(const struct kemu_core *k)
 static bool touches_gpio(uint32_t address, unsigned width)
 {
     const uint32_t last = address + width / 8 - 1;
-    return last >= KEMU_GPIO_FIRST && address <= KEMU_GPIO_LAST;
+    return last >= GPIO_DATA_ADDRESS && address < GPIO_PORT_END;
 }
 
 static void report(struct kemu_core *k, uint32_t address, unsigned width, bool write, uint32_t *value)
@@ -312,7 +311,7 @@ static void boot(struct kemu_core *k, const struct kemu_setup *setup)
             cpu->memory.store16(cpu, w->address, (int16_t)w->value, NULL);
     }
     _ARMSetMode(cpu, MODE_ARM);
-    cpu->gprs[ARM_PC] = MULTIBOOT_ENTRY;
+    cpu->gprs[ARM_PC] = MULTIBOOT_ENTRY_ADDRESS;
     ARMWritePC(cpu);
 
     install_hooks(k);
@@ -321,9 +320,9 @@ static void boot(struct kemu_core *k, const struct kemu_setup *setup)
 struct kemu_core *kemu_create(const struct kemu_setup *setup, const struct kemu_hooks *hooks, char *error,
                               size_t error_size)
 {
-    if (!setup->image || setup->image_size < 0xC4 || setup->image_size > MULTIBOOT_MAX) {
-        snprintf(error, error_size, "a multiboot image is 0xC4 bytes to 256 KiB; this one is %zu",
-                 setup->image_size);
+    if (!setup->image || setup->image_size < MULTIBOOT_MIN_BYTES || setup->image_size > MULTIBOOT_MAX_BYTES) {
+        snprintf(error, error_size, "a multiboot image is %d bytes to %d KiB; this one is %zu",
+                 MULTIBOOT_MIN_BYTES, MULTIBOOT_MAX_BYTES / 1024, setup->image_size);
         return NULL;
     }
     int slot = -1;

@@ -22,14 +22,12 @@ extern "C" {
 enum {
     KEMU_SCREEN_WIDTH = 240,
     KEMU_SCREEN_HEIGHT = 160,
-    KEMU_GPIO_FIRST = 0x080000C4, /* data */
-    KEMU_GPIO_LAST = 0x080000C9,  /* last byte of the control register */
 };
 
 struct kemu_hooks {
     void *context;
-    /* Every CPU access that touches KEMU_GPIO_FIRST..KEMU_GPIO_LAST, in
-     * order. width is 8, 16 or 32; cycle is at the start of the
+    /* Every CPU access that touches the GPIO port (GPIO_DATA_ADDRESS up
+     * to GPIO_PORT_END, platform/bus_facts.h), in order. width is 8, 16 or 32; cycle is at the start of the
      * instruction. For a read, *value holds what the emulated bus gave
      * and may be replaced; the CPU then sees the replacement. */
     void (*gpio)(void *context, uint64_t cycle, uint32_t address, unsigned width, bool write,
@@ -50,7 +48,7 @@ struct kemu_write {
 };
 
 struct kemu_setup {
-    const uint8_t *image; /* the multiboot image, at most 256 KiB */
+    const uint8_t *image; /* the multiboot image, at most MULTIBOOT_MAX_BYTES */
     size_t image_size;
     uint8_t *rom; /* the cartridge ROM, writable, outliving the core; NULL: empty slot */
     size_t rom_size;

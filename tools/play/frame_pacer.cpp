@@ -35,9 +35,9 @@ FramePacer::FramePacer(Clock clock, SleepUntil sleep_until)
 
 int64_t FramePacer::frame_offset_ns(int64_t n)
 {
-    // n * 280896 / 16777216 s; exact in integers while n * 280896e9 fits,
-    // that is for about nine minutes, so split n into whole seconds' worth of
-    // cycles and the rest.
+    // n frames' cycles over the cycles of a second; n times the frame's
+    // cycles times 1e9 fits in 64 bits for about nine minutes only, so split
+    // n's cycles into whole seconds and the rest.
     const int64_t cycles = n * CYCLES_PER_FRAME;
     const int64_t whole = cycles / CYCLES_PER_SECOND;
     const int64_t rest = cycles % CYCLES_PER_SECOND;

@@ -1,5 +1,5 @@
-// Paces frames at the console's rate: 16,777,216 cycles a second over
-// 280,896 cycles a frame, about 59.7275 frames a second.
+// Paces frames at the console's rate: CYCLES_PER_SECOND over CYCLES_PER_FRAME
+// (platform/bus_facts.h), about 59.7275 frames a second.
 //
 // Each frame has a deadline on an ideal grid from the start, so rounding
 // never accumulates; the pacer sleeps to the deadline and never runs ahead of
@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/bus_facts.h"
+
 namespace play {
 
-constexpr int64_t CYCLES_PER_SECOND = 16777216;
-constexpr int64_t CYCLES_PER_FRAME = 280896;
 constexpr int64_t NS_PER_SECOND = 1000000000;
 
 class FramePacer {

@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         late.push_back(play::monotonic_ns() - (start + play::FramePacer::frame_offset_ns(f)));
     }
     const double elapsed_s = (double)(play::monotonic_ns() - start) / 1e9;
-    const double ideal_fps = (double)play::CYCLES_PER_SECOND / (double)play::CYCLES_PER_FRAME;
+    const double ideal_fps = (double)CYCLES_PER_SECOND / (double)CYCLES_PER_FRAME;
 
     auto summary = [](std::vector<int64_t> v, const char *what) {
         std::sort(v.begin(), v.end());

@@ -2,17 +2,18 @@
 // Every access through these is one bus access of the register's width.
 #pragma once
 
+#include "platform/bus_facts.h"
 #include "platform/types.h"
 
 // ---- Cartridge bus ----
 
 // The GPIO port of the cartridge, behind which the clock chip sits. Only
 // 16-bit accesses reach it.
-#define GPIO_DATA (*(vu16 *)0x080000C4)
-#define GPIO_DIR (*(vu16 *)0x080000C6)
-#define GPIO_CTRL (*(vu16 *)0x080000C8)
-// The 12-byte title field of the cartridge header, read one byte at a time.
-#define CART_HEADER_TITLE ((const vu8 *)0x080000A0)
+#define GPIO_DATA (*(vu16 *)GPIO_DATA_ADDRESS)
+#define GPIO_DIR (*(vu16 *)GPIO_DIR_ADDRESS)
+#define GPIO_CTRL (*(vu16 *)GPIO_CTRL_ADDRESS)
+// The title field of the cartridge header, read one byte at a time.
+#define CART_HEADER_TITLE ((const vu8 *)CART_TITLE_ADDRESS)
 
 // ---- Video ----
 
@@ -85,7 +86,7 @@ enum { IME_ENABLE = 1 };
 
 // Wait states of the cartridge bus (region 0, so the GPIO port too) and of
 // the save memory. 0 at power-on: a 16-bit access to the port takes 5 cycles.
-#define REG_WAITCNT (*(vu16 *)0x04000204)
+#define REG_WAITCNT (*(vu16 *)WAITCNT_ADDRESS)
 
 // Display effects: windows, mosaic, blending and fades.
 #define REG_WININ (*(vu16 *)0x04000048)

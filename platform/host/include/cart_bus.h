@@ -4,12 +4,14 @@
 // model behind a GPIO port, an empty slot, a fault.
 #pragma once
 
+#include "platform/bus_facts.h"
 #include "platform/types.h"
 
 namespace host {
 
-// The GPIO port's registers, in address order from GPIO_DATA.
-enum class Gpio : u8 { Data, Direction, Control };
+// The GPIO port's registers, each named by its address.
+enum class Gpio : u32 { Data = GPIO_DATA_ADDRESS, Direction = GPIO_DIR_ADDRESS, Control = GPIO_CTRL_ADDRESS };
+constexpr u32 address_of(Gpio reg) { return (u32)reg; }
 
 class CartBus {
 public:

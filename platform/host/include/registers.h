@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cart_bus.h"
+#include "platform/bus_facts.h"
 #include "platform/types.h"
 
 namespace host {

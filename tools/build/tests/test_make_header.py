@@ -80,7 +80,7 @@ class Header(unittest.TestCase):
 
     def test_refuses_images_outside_the_multiboot_range(self):
         for name, raw in (("no room for the header", bytes(0x80)),
-                          ("over 256 KiB", raw_image(256 * 1024 + 16))):
+                          ("over the limit", raw_image(make_header.MULTIBOOT_MAX + 16))):
             with self.subTest(name), self.assertRaises(make_header.HeaderError):
                 make_header.finish(raw, None)
 

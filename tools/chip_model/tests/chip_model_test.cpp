@@ -726,6 +726,31 @@ TEST(CartPort, BitThreeIsNeverThere)
     EXPECT_EQ(port.read(GpioRegister::Data) & 0x8, 0);
 }
 
+// Each of the port's addresses (either byte of a register) is one register,
+// named as in the manual, and the register's address is the first of them.
+TEST(CartPort, TheRegisterAtEachAddress)
+{
+    const struct {
+        uint32_t address;
+        GpioRegister reg;
+        const char *name;
+    } registers[] = {
+        {GPIO_DATA_ADDRESS, GpioRegister::Data, "GPIO_DATA"},
+        {GPIO_DIR_ADDRESS, GpioRegister::Direction, "GPIO_DIR"},
+        {GPIO_CTRL_ADDRESS, GpioRegister::Control, "GPIO_CTRL"},
+    };
+    for (const auto &r : registers) {
+        EXPECT_EQ(r.reg, gpio_register_at(r.address)) << r.name;
+        EXPECT_EQ(r.reg, gpio_register_at(r.address + 1)) << r.name << "'s upper byte";
+        EXPECT_EQ(r.address, gpio_register_address(r.reg)) << r.name;
+        EXPECT_STREQ(r.name, gpio_register_name(r.reg));
+    }
+    // Around the port: the ROM.
+    EXPECT_FALSE(gpio_register_at(GPIO_DATA_ADDRESS - 1));
+    EXPECT_FALSE(gpio_register_at(GPIO_PORT_END));
+    EXPECT_FALSE(gpio_register_at(CART_TITLE_ADDRESS));
+}
+
 // The slot at the port's and the title's addresses, for each thing that can
 // be in it: writes reach only a port that is there; without one a read
 // gives the ROM's halfword, whatever was written; an empty slot gives its

@@ -23,7 +23,7 @@ TEST(FramePacer, TheGridIsTheConsolesFrameRate)
     EXPECT_EQ(play::FramePacer::frame_offset_ns(0), 0);
     EXPECT_EQ(play::FramePacer::frame_offset_ns(1), 16742706);  // 16.742706298828125 ms
     // 2^24 frames are exactly 280,896 seconds; and no rounding builds up on the way.
-    EXPECT_EQ(play::FramePacer::frame_offset_ns(16777216), 280896 * play::NS_PER_SECOND);
+    EXPECT_EQ(play::FramePacer::frame_offset_ns(CYCLES_PER_SECOND), CYCLES_PER_FRAME * play::NS_PER_SECOND);
     EXPECT_EQ(play::FramePacer::frame_offset_ns(1000000), 16742706298828);
     // 59.7275 frames a second: a minute's frames end just inside the minute.
     EXPECT_LT(play::FramePacer::frame_offset_ns(3583), 60 * play::NS_PER_SECOND);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/bus_facts.h"
 #include "play_process.h"
 
 namespace {
@@ -61,9 +62,10 @@ TEST(OneLineErrors, EveryRefusalIsOneLineWithAFailingStatus)
     TempDir dir;
     const std::string d = dir.path();
     play_test::write_file(d + "/notes.txt", std::string(4000, 'x') + "\n");
-    play_test::write_file(d + "/short.gba", image_bytes().substr(0, 0xC0));
-    play_test::write_file(d + "/no-fixed-byte.gba", patched(0xB2, 0x00));
-    play_test::write_file(d + "/bad-complement.gba", patched(0xBD, (char)(image_bytes()[0xBD] + 1)));
+    play_test::write_file(d + "/short.gba", image_bytes().substr(0, MULTIBOOT_ENTRY_OFFSET));
+    play_test::write_file(d + "/no-fixed-byte.gba", patched(HEADER_FIXED_OFFSET, 0x00));
+    play_test::write_file(d + "/bad-complement.gba",
+                          patched(HEADER_COMPLEMENT_OFFSET, (char)(image_bytes()[HEADER_COMPLEMENT_OFFSET] + 1)));
 
     const std::string play = std::string(KESTRIN_PLAY_BINARY) + " --state " + d + "/cart.state";
     const std::string offscreen_play = "SDL_VIDEODRIVER=offscreen " + play + " --window";
@@ -264,15 +266,15 @@ TEST(DateTimeOption, BothToolsRefuseABadDateTimeWithTheCalendarsReason)
 TEST(OneLineErrors, RepeatedEmulatorMessagesAreCounted)
 {
     TempDir dir;
-    std::string image(0xC4, '\0');
-    image.replace(0xA0, 6, "ASTRAY");
-    image[0xB2] = (char)0x96;
+    std::string image(MULTIBOOT_MIN_BYTES, '\0');
+    image.replace(HEADER_TITLE_OFFSET, 6, "ASTRAY");
+    image[HEADER_FIXED_OFFSET] = (char)HEADER_FIXED_VALUE;
     unsigned sum = 0;
-    for (size_t i = 0xA0; i < 0xBD; ++i)
+    for (size_t i = HEADER_TITLE_OFFSET; i < HEADER_COMPLEMENT_OFFSET; ++i)
         sum += (unsigned char)image[i];
-    image[0xBD] = (char)(0u - sum - 0x19);
+    image[HEADER_COMPLEMENT_OFFSET] = (char)(0u - sum - HEADER_COMPLEMENT_BIAS);
     const uint32_t jump_away = 0xE3A0F201;  // mov pc, #0x10000000: no memory there
-    std::memcpy(&image[0xC0], &jump_away, 4);
+    std::memcpy(&image[MULTIBOOT_ENTRY_OFFSET], &jump_away, 4);
     play_test::write_file(dir.path() + "/astray.gba", image);
 
     const Outcome o = run(std::string(KESTRIN_EMU_BINARY) + " --frames 10 --image " + dir.path() + "/astray.gba" +

@@ -1,12 +1,8 @@
 #include "bus_decoder.h"
 
-namespace emu {
+#include "platform/bus_facts.h"
 
-namespace {
-
-constexpr uint8_t PIN_SCK = 1, PIN_SIO = 2, PIN_CS = 4;
-
-}  // namespace
+namespace bus {
 
 std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses)
 {
@@ -36,13 +32,13 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
 
     for (size_t i = 0; i < accesses.size(); ++i) {
         const BusAccess &a = accesses[i];
-        if (a.width != 16 || (a.address & ~1u) != GPIO_DATA_ADDRESS) {
+        if (!is_data_access(a)) {
             closing = false;
             continue;
         }
         if (a.write) {
             const uint8_t was = latch;
-            latch = (uint8_t)(a.value & 0xF);
+            latch = (uint8_t)(a.value & GPIO_LATCH_BITS);
             if (closing && latch == was) {
                 transfers.back().last_access = i;
                 unclaimed = i + 1;
@@ -50,7 +46,7 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
                 continue;
             }
             closing = false;
-            if (!(was & PIN_CS) && (was & PIN_SCK) && (latch & PIN_CS) && (latch & PIN_SCK)) {
+            if (!(was & GPIO_PIN_CS) && (was & GPIO_PIN_SCK) && (latch & GPIO_PIN_CS) && (latch & GPIO_PIN_SCK)) {
                 transfers.emplace_back();
                 transfers.back().first_access = unclaimed;
                 transfers.back().last_access = i;
@@ -60,18 +56,18 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
                 bits = 0;
                 continue;
             }
-            if (open && !(latch & PIN_CS)) {
+            if (open && !(latch & GPIO_PIN_CS)) {
                 open = false;
                 closing = true;
                 transfers.back().last_access = i;
                 unclaimed = i + 1;
                 continue;
             }
-            const bool rising = !(was & PIN_SCK) && (latch & PIN_SCK);
+            const bool rising = !(was & GPIO_PIN_SCK) && (latch & GPIO_PIN_SCK);
             if (!open || !rising)
                 continue;
             BusTransfer &t = transfers.back();
-            const int bit = (latch & PIN_SIO) ? 1 : 0;
+            const int bit = (latch & GPIO_PIN_SIO) ? 1 : 0;
             if (t.command_bits < 8) {
                 t.command = (uint8_t)((t.command << 1) | bit);
                 ++t.command_bits;
@@ -83,10 +79,10 @@ std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses
         } else {
             closing = false;
             if (open && transfers.back().command_bits == 8 && transfers.back().is_read())
-                take_bit(transfers.back(), (a.value >> 1) & 1, i);
+                take_bit(transfers.back(), (a.value & GPIO_PIN_SIO) ? 1 : 0, i);
         }
     }
     return transfers;
 }
 
-}  // namespace emu
+}  // namespace bus

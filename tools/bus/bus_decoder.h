@@ -1,29 +1,19 @@
 // Test equipment: the clock transfers read back out of the program's
 // accesses to the cartridge GPIO port, as a logic analyser on the three pins
 // would: from the values written to and read from the data register alone.
-// It knows nothing of the program, of the chip or of the emulator, so it
-// serves the emulator tool and the host build alike, and it sees what the
-// program sent and received even with no cartridge in the slot.
+// It knows nothing of the program or of the emulator, and of the chip model
+// only which register an address is, so it serves the emulator tool and the
+// host build alike, and it sees what the program sent and received even
+// with no cartridge in the slot.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace emu {
+#include "bus_access.h"
 
-// The cartridge GPIO port on the bus.
-constexpr uint32_t GPIO_DATA_ADDRESS = 0x080000C4;
-constexpr uint32_t GPIO_DIR_ADDRESS = 0x080000C6;
-constexpr uint32_t GPIO_CTRL_ADDRESS = 0x080000C8;
-
-struct BusAccess {
-    uint64_t cycle;  // cycles since the reset
-    uint32_t address;
-    bool write;
-    uint16_t value;
-    uint8_t width = 16;  // bits; the program makes 16-bit accesses only
-};
+namespace bus {
 
 // The clock transfers the program made, decoded from the bus: one entry per
 // opening (a data write that raises chip select with the clock high, after
@@ -47,4 +37,4 @@ struct BusTransfer {
 };
 std::vector<BusTransfer> decode_transfers(const std::vector<BusAccess> &accesses);
 
-}  // namespace emu
+}  // namespace bus

@@ -14,7 +14,7 @@
 
 #include "bus_decoder.h"
 
-namespace emu {
+namespace bus {
 
 struct ClockPhase {
     uint64_t cycles = 0;
@@ -34,4 +34,4 @@ struct ClockPhases {
 
 ClockPhases clock_phases(const std::vector<BusAccess> &accesses);
 
-}  // namespace emu
+}  // namespace bus

@@ -1,10 +1,10 @@
 #include "clock_phases.h"
 
-namespace emu {
+#include "platform/bus_facts.h"
+
+namespace bus {
 
 namespace {
-
-constexpr uint16_t PIN_SCK = 1, PIN_CS = 4;
 
 void keep_shortest(std::optional<ClockPhase> &shortest, const ClockPhase &phase)
 {
@@ -29,10 +29,10 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
     bool seen = false;
     for (size_t i = 0; i < accesses.size(); ++i) {
         const BusAccess &a = accesses[i];
-        if (!a.write || a.width != 16 || (a.address & ~1u) != GPIO_DATA_ADDRESS)
+        if (!a.write || !is_data_access(a))
             continue;
-        const bool cs = a.value & PIN_CS;
-        const uint16_t now = a.value & PIN_SCK;
+        const bool cs = a.value & GPIO_PIN_CS;
+        const uint16_t now = a.value & GPIO_PIN_SCK;
         if (seen && cs && !was_cs) {
             select = i;
             selecting = true;
@@ -71,4 +71,4 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
     return phases;
 }
 
-}  // namespace emu
+}  // namespace bus
