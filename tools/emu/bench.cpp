@@ -539,8 +539,9 @@ int main(int argc, char **argv)
                     "(at WAITCNT 0, as start-up sets it: 5 cycles a 16-bit access)\n\n");
         std::ifstream img(image, std::ios::binary | std::ios::ate);
         const uint64_t size = (uint64_t)img.tellg();
-        std::printf("image %s: %s bytes (%.1f KiB, %.1f%% of the 256 KiB multiboot limit)\n\n", image.c_str(),
-                    thousands(size).c_str(), size / 1024.0, 100.0 * size / MULTIBOOT_MAX_BYTES);
+        std::printf("image %s: %s bytes (%.1f KiB, %.1f%% of the %d KiB multiboot limit)\n\n", image.c_str(),
+                    thousands(size).c_str(), size / 1024.0, 100.0 * size / MULTIBOOT_MAX_BYTES,
+                    MULTIBOOT_MAX_BYTES / 1024);
         print_rows("frame", rows);
         std::printf("\n");
         print_rows("frame of a hostile cartridge", hostile);

@@ -3,15 +3,15 @@
 //
 // The image is loaded into EWRAM and started at its multiboot entry
 // (MULTIBOOT_ENTRY_ADDRESS, ARM state), as the BIOS starts a multiboot
-// transfer. The
-// cartridge is a small ROM whose header holds the chosen title, with either
-// mGBA's own clock model behind its GPIO port or the project's chip model
-// attached to the CPU's view of the port. Nothing of the program is built
-// into this library: image, cartridge and chip are parameters. What runs no
-// emulator has its own unit beside this one: the cartridge's ROM and title,
-// the font decoder, the PNG writer, the key scripts, the date-times and the
-// image check; tools/bus reads the session's access record back. The
-// console's timing is platform/bus_facts.h's (CYCLES_PER_FRAME and friends).
+// transfer. The cartridge is a small ROM whose header holds the chosen
+// title, with either mGBA's own clock model behind its GPIO port or the
+// project's chip model attached to the CPU's view of the port. Nothing of
+// the program is built into this library: image, cartridge and chip are
+// parameters. What runs no emulator has its own unit beside this one: the
+// cartridge's ROM and title, the font decoder, the PNG writer, the key
+// scripts, the date-times and the image check; tools/bus reads the session's
+// access record back. The console's timing is platform/bus_facts.h's
+// (CYCLES_PER_FRAME and friends).
 //
 // Every cycle count here is a console's: each CPU access to the GPIO port
 // costs what the cartridge bus takes at the WAITCNT in force (mGBA 0.10.1

@@ -1,6 +1,7 @@
 #include "image_check.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -48,8 +49,12 @@ std::string image_fault(const std::vector<uint8_t> &image)
     const std::string size = size_fault(image.size());
     if (!size.empty())
         return size;
-    if (image[HEADER_FIXED_OFFSET] != HEADER_FIXED_VALUE)
-        return "no GBA header (the byte at 0xB2 is not 0x96)";
+    if (image[HEADER_FIXED_OFFSET] != HEADER_FIXED_VALUE) {
+        char why[64];
+        std::snprintf(why, sizeof why, "no GBA header (the byte at 0x%02X is not 0x%02X)", HEADER_FIXED_OFFSET,
+                      HEADER_FIXED_VALUE);
+        return why;
+    }
     uint8_t sum = 0;
     for (size_t i = HEADER_TITLE_OFFSET; i < HEADER_COMPLEMENT_OFFSET; ++i)
         sum = (uint8_t)(sum + image[i]);

@@ -26,10 +26,11 @@ enum {
 
 struct kemu_hooks {
     void *context;
-    /* Every CPU access that touches the GPIO port (GPIO_DATA_ADDRESS up
-     * to GPIO_PORT_END, platform/bus_facts.h), in order. width is 8, 16 or 32; cycle is at the start of the
-     * instruction. For a read, *value holds what the emulated bus gave
-     * and may be replaced; the CPU then sees the replacement. */
+    /* Every CPU access that touches the GPIO port (GPIO_DATA_ADDRESS up to
+     * GPIO_PORT_END, platform/bus_facts.h), in order. width is 8, 16 or 32;
+     * cycle is at the start of the instruction. For a read, *value holds
+     * what the emulated bus gave and may be replaced; the CPU then sees the
+     * replacement. */
     void (*gpio)(void *context, uint64_t cycle, uint32_t address, unsigned width, bool write,
                  uint32_t *value);
     /* VBlankIntrWait called by the program (not the BIOS's own SWIs). */
