@@ -79,7 +79,7 @@ static ALWAYS_INLINE void rtc_open(void)
 }
 
 // The games' closing: chip select low with the clock high, twice, so the chip
-// is never left selected. After a byte sent, the callers pad first.
+// is never left selected. After a byte sent, the callers pad or settle first.
 static ALWAYS_INLINE void rtc_close(void)
 {
     GPIO_DATA = RTC_CS_LOW;
@@ -95,7 +95,8 @@ IWRAM_CODE void rtc_enable(void)
     rtc_close();
 }
 
-// rtc_cmd returns sooner than rtc_data: one pad more before the closing.
+// No payload and no settle: the pads alone keep chip select's fall a phase
+// after the command's last clock edge.
 IWRAM_CODE void rtc_reset(void)
 {
     rtc_open();

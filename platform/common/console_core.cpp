@@ -10,12 +10,6 @@
 
 namespace {
 
-#if defined(__GNUC__)
-#define CONSOLE_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define CONSOLE_ALWAYS_INLINE inline
-#endif
-
 typedef u32 map_word
 #if defined(__GNUC__)
     __attribute__((may_alias))
@@ -29,7 +23,7 @@ const int SCROLL_PIXELS_PER_ROW = 8;
 // store multiples: VRAM takes a burst of words in half the time of single
 // stores, and the editor clears the screen every frame (the compiler makes a
 // library call of the plain loop).
-CONSOLE_ALWAYS_INLINE void fill_zero(map_word *p, map_word *end)
+ALWAYS_INLINE void fill_zero(map_word *p, map_word *end)
 {
 #if defined(__arm__)
     __asm__ volatile(
@@ -75,43 +69,43 @@ struct Grid {
 };
 Grid grid;
 
-CONSOLE_ALWAYS_INLINE u16 glyph_entry(unsigned c)
+ALWAYS_INLINE u16 glyph_entry(unsigned c)
 {
     return (u16)((c & (CONSOLE_GLYPH_TILES - 1)) | (c >> 5) << CONSOLE_BANK_SHIFT);
 }
 
-CONSOLE_ALWAYS_INLINE bool is_printable(unsigned c)
+ALWAYS_INLINE bool is_printable(unsigned c)
 {
     return c - CONSOLE_FIRST_CHAR <= (unsigned)(CONSOLE_LAST_CHAR - CONSOLE_FIRST_CHAR);
 }
 
 // Screen row r in the map.
-CONSOLE_ALWAYS_INLINE u16 *map_row(int r)
+ALWAYS_INLINE u16 *map_row(int r)
 {
     return grid.map + ((grid.top + r) & (CONSOLE_MAP_ROWS - 1)) * CONSOLE_MAP_STRIDE;
 }
 
 // The map row after row, wrapping.
-CONSOLE_ALWAYS_INLINE u16 *next_map_row(u16 *row)
+ALWAYS_INLINE u16 *next_map_row(u16 *row)
 {
     row += CONSOLE_MAP_STRIDE;
     return row == grid.map + CONSOLE_MAP_ROWS * CONSOLE_MAP_STRIDE ? grid.map : row;
 }
 
-CONSOLE_ALWAYS_INLINE void blank_row_start(u16 *row, int cells)
+ALWAYS_INLINE void blank_row_start(u16 *row, int cells)
 {
     const int blocks = (cells + BLOCK_CELLS - 1) / BLOCK_CELLS;
     if (blocks)
         fill_zero((map_word *)row, (map_word *)row + blocks * BLOCK_WORDS);
 }
 
-CONSOLE_ALWAYS_INLINE int cursor_col(void)
+ALWAYS_INLINE int cursor_col(void)
 {
     return (int)(grid.cell - (grid.row_end - CONSOLE_WIDTH));
 }
 
 // The cursor row's cells count as used up to the cursor.
-CONSOLE_ALWAYS_INLINE void note_row_used(void)
+ALWAYS_INLINE void note_row_used(void)
 {
     const int col = cursor_col();
     if (col > grid.row_used[grid.row])
@@ -133,7 +127,7 @@ IWRAM_CODE void scroll(void)
 
 // To column 0 of the next row, scrolling below the last. Inline: the editor
 // ends a row sixteen times a frame.
-CONSOLE_ALWAYS_INLINE void new_line(void)
+ALWAYS_INLINE void new_line(void)
 {
     note_row_used();
     u16 *next;
@@ -148,7 +142,7 @@ CONSOLE_ALWAYS_INLINE void new_line(void)
     grid.row_end = next + CONSOLE_WIDTH;
 }
 
-CONSOLE_ALWAYS_INLINE bool is_line_feed(unsigned c)
+ALWAYS_INLINE bool is_line_feed(unsigned c)
 {
     return c - FIRST_LINE_FEED <= (unsigned)(LAST_LINE_FEED - FIRST_LINE_FEED);
 }
@@ -171,7 +165,7 @@ IWRAM_CODE void put_special(unsigned c)
 // format, at '%' too). Returns the byte it stopped at; cell has moved on.
 // On the console it is a dozen ARM instructions, about 17 cycles a
 // character: the compiler's version of the same loop takes a quarter longer.
-CONSOLE_ALWAYS_INLINE const unsigned char *put_glyphs(const unsigned char *s, u16 *&cell, u16 *row_end,
+ALWAYS_INLINE const unsigned char *put_glyphs(const unsigned char *s, u16 *&cell, u16 *row_end,
                                                      bool format)
 {
     if (cell == row_end)
@@ -222,7 +216,7 @@ CONSOLE_ALWAYS_INLINE const unsigned char *put_glyphs(const unsigned char *s, u1
 
 // A write: glyphs on the fast path, line feeds, wrap and the placeholder on
 // the slow one. In a format '%' and ESC end the text as well as the NUL.
-CONSOLE_ALWAYS_INLINE const unsigned char *put(const unsigned char *s, bool format)
+ALWAYS_INLINE const unsigned char *put(const unsigned char *s, bool format)
 {
     for (;; ++s) {
         u16 *cell = grid.cell;

@@ -5,27 +5,21 @@
 
 namespace {
 
-#if defined(__GNUC__)
-#define FORMAT_ALWAYS_INLINE inline __attribute__((always_inline))
-#else
-#define FORMAT_ALWAYS_INLINE inline
-#endif
-
 // v / 10 as a multiplication, exact for every 32-bit v: the console's CPU
 // has no divide instruction, and the library's division is a long loop.
-FORMAT_ALWAYS_INLINE unsigned tenth(unsigned v)
+ALWAYS_INLINE unsigned tenth(unsigned v)
 {
     return (unsigned)(((unsigned long long)v * 0xCCCCCCCDu) >> 35);
 }
 
 // v / 10 for v below 100 (exact up to 178), with one small multiplication.
-FORMAT_ALWAYS_INLINE unsigned tens_of(unsigned v)
+ALWAYS_INLINE unsigned tens_of(unsigned v)
 {
     return (v * 103) >> 10;
 }
 
 // The decimal digits of v, written backwards from end.
-FORMAT_ALWAYS_INLINE char *format_decimal(char *end, unsigned v)
+ALWAYS_INLINE char *format_decimal(char *end, unsigned v)
 {
     char *p = end;
     // Every number on the program's screens but the year is below 100.
@@ -44,7 +38,7 @@ FORMAT_ALWAYS_INLINE char *format_decimal(char *end, unsigned v)
     return p;
 }
 
-FORMAT_ALWAYS_INLINE char *format_hex(char *end, unsigned v)
+ALWAYS_INLINE char *format_hex(char *end, unsigned v)
 {
     char *p = end;
     do {
@@ -57,7 +51,7 @@ FORMAT_ALWAYS_INLINE char *format_hex(char *end, unsigned v)
 
 // A field with padding to go before it, more than the buffer holds or a
 // string's: the caller writes the padding first, then the field.
-FORMAT_ALWAYS_INLINE const char *hold(FormatContext &c, const char *field, char lead, char pad, int pad_count)
+ALWAYS_INLINE const char *hold(FormatContext &c, const char *field, char lead, char pad, int pad_count)
 {
     c.held = field;
     c.lead = lead;
@@ -68,9 +62,9 @@ FORMAT_ALWAYS_INLINE const char *hold(FormatContext &c, const char *field, char 
 
 // Every conversion but a plain "%s": flags '0' and ' ', a width, then
 // s c d u x or %.
-IWRAM_CODE const char *format_conversion(const char *spec, const char **next, FormatContext &c)
+IWRAM_CODE const char *format_conversion(const char *directive, const char **next, FormatContext &c)
 {
-    const char *p = spec;
+    const char *p = directive;
     bool zero = false, space = false;
     for (;; ++p) {
         if (*p == '0')
@@ -129,14 +123,14 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Fo
     default: {
         // Not a conversion this print knows: shown as written. One too long
         // for the buffer shows its '%' here and the rest as the format's text.
-        int len = (int)(*next - spec);
+        int len = (int)(*next - directive);
         if (len > FORMAT_FIELD_BUFFER - 2) {
             len = 0;
-            *next = spec;
+            *next = directive;
         }
         c.field[0] = '%';
         for (int k = 0; k < len; ++k)
-            c.field[k + 1] = spec[k];
+            c.field[k + 1] = directive[k];
         c.field[len + 1] = 0;
         return c.field;
     }
@@ -171,18 +165,18 @@ IWRAM_CODE const char *format_conversion(const char *spec, const char **next, Fo
 
 }  // namespace
 
-IWRAM_CODE const char *format_field(const char *spec, const char **next, FormatContext &c)
+IWRAM_CODE const char *format_field(const char *directive, const char **next, FormatContext &c)
 {
     // A plain "%s" (the editor's field markers, the cartridge title) is its
     // argument as it stands: answered here, without the full conversion's
     // register saves.
-    if (*spec == 's') {
-        *next = spec + 1;
+    if (*directive == 's') {
+        *next = directive + 1;
         return va_arg(c.args, const char *);
     }
     // "%02d" or "%02u" of 0 to 99: every date and time field of the
     // program's screens, made straight from its value.
-    if (spec[0] == '0' && spec[1] == '2' && (spec[2] == 'd' || spec[2] == 'u')) {
+    if (directive[0] == '0' && directive[1] == '2' && (directive[2] == 'd' || directive[2] == 'u')) {
         va_list probe;
         va_copy(probe, c.args);
         const unsigned v = va_arg(probe, unsigned);
@@ -193,9 +187,9 @@ IWRAM_CODE const char *format_field(const char *spec, const char **next, FormatC
             c.field[0] = (char)('0' + tens);
             c.field[1] = (char)('0' + (v - tens * 10));
             c.field[2] = 0;
-            *next = spec + 3;
+            *next = directive + 3;
             return c.field;
         }
     }
-    return format_conversion(spec, next, c);
+    return format_conversion(directive, next, c);
 }

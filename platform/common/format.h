@@ -30,7 +30,7 @@ struct FormatContext {
     char field[FORMAT_FIELD_BUFFER];
 };
 
-// Makes the field of the conversion that spec points into (just past its
+// Makes the field of the conversion that directive points into (just past its
 // '%'): flags '0' and ' ', a width, then s c d u x or %; any other is shown
 // as written. Sets *next to the first byte after the conversion and returns
 // the field, NUL-terminated (the argument itself, for a %s); or null when
@@ -38,4 +38,4 @@ struct FormatContext {
 // buffer), with the field and its padding in the context. No field of the
 // program's screens comes out null, and the caller's one test of the
 // pointer is cheap.
-IWRAM_CODE const char *format_field(const char *spec, const char **next, FormatContext &context);
+IWRAM_CODE const char *format_field(const char *directive, const char **next, FormatContext &context);

@@ -14,8 +14,8 @@ void gpio_write(Gpio reg, u16 value);
 u16 gpio_read(Gpio reg);
 u8 cart_title_read(int index);
 // The program holds the cartridge bus as it stands for this many console
-// cycles (the clock driver's settle). The host runs no faster for it: the
-// platform hooks count the time.
+// cycles (the clock driver's settle). The host does not wait: the platform
+// hooks count the cycles.
 void cart_wait(u32 cycles);
 
 // One 16-bit GPIO register: `GPIO_DATA = 5;` is one write, reading it is one

@@ -10,6 +10,7 @@
 #define IWRAM_CODE
 #endif
 
-// A helper that must become part of each caller: the clock driver's port
-// accesses stay in its IWRAM functions, whatever the optimizer would choose.
+// A helper that must become part of each caller, whatever the optimizer would
+// choose: the clock driver's port accesses stay in its IWRAM functions, and
+// the console's per-character paths cost no call.
 #define ALWAYS_INLINE inline __attribute__((always_inline))
