@@ -25,13 +25,14 @@ export DEBIAN_FRONTEND=noninteractive
 
 # apt-get, with its errors kept back: a package lock held by another
 # installation (apt, dpkg, an unattended upgrade) is said plainly, anything
-# else as apt-get says it.
+# else as apt-get says it. "Unable to lock/acquire" also follows a lock file
+# that cannot be opened at all, so only "Could not get lock" means held.
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 apt() {
     status=0
     $SUDO apt-get "$@" 2>"$errors" || status=$?
-    if [ "$status" -ne 0 ] && grep -qE 'Could not get lock|Unable to (acquire|lock)' "$errors"; then
+    if [ "$status" -ne 0 ] && grep -q 'Could not get lock' "$errors"; then
         echo "error: another installation is running (it holds the package lock); wait for it to finish and run the command again" >&2
         exit 1
     fi

@@ -21,6 +21,14 @@ LOCK_HELD = [
     "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?\n",
 ]
 
+# apt-get's words (apt 2.x) for lock files it cannot open, on update and on install.
+LOCK_NOT_OPENED = [
+    "E: Could not open lock file /var/lib/apt/lists/lock - open (13: Permission denied)\n"
+    "E: Unable to lock directory /var/lib/apt/lists/\n",
+    "E: Could not open lock file /var/lib/dpkg/lock-frontend - open (30: Read-only file system)\n"
+    "E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), are you root?\n",
+]
+
 
 def stand_in(directory, name, body):
     path = os.path.join(directory, name)
@@ -55,6 +63,15 @@ class InstallDepsMessages(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
         self.assertEqual(done.stderr, error)
         self.assertIn("apt-get update went through", done.stdout)
+
+    def test_a_lock_file_that_cannot_be_opened_is_not_called_held(self):
+        # apt-get's words when the lock files cannot be opened at all: no other
+        # installation is running, so waiting would not help.
+        for step, error in zip(["update", "install"], LOCK_NOT_OPENED):
+            with self.subTest(step=step):
+                done = self.run_script(step, error)
+                self.assertNotEqual(done.returncode, 0)
+                self.assertEqual(done.stderr, error)
 
     def test_a_run_that_goes_through_succeeds(self):
         done = self.run_script("neither", "")
