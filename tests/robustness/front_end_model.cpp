@@ -75,7 +75,7 @@ std::string key_names(uint16_t keys)
     return s.empty() ? "-" : s;
 }
 
-FrontEndModel::FrontEndModel(const std::optional<TitleBytes> &title)
+FrontEndModel::FrontEndModel(const std::optional<chip_model::CartTitle> &title)
 {
     if (!title)
         return;

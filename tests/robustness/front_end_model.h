@@ -36,14 +36,11 @@ using chip_model::CMD_RESET;
 using chip_model::CMD_STATUS_READ;
 using chip_model::CMD_STATUS_WRITE;
 
-// The title as the program reads it from the cartridge header.
-using TitleBytes = std::array<uint8_t, 12>;
-
 class FrontEndModel {
 public:
     // The title as the program reads it; unknown (an empty slot): the
     // information screen is not predicted, only held to stand unchanged.
-    explicit FrontEndModel(const std::optional<TitleBytes> &title);
+    explicit FrontEndModel(const std::optional<chip_model::CartTitle> &title);
 
     // One frame: the keys held while it ran, its clock transfers, the screen
     // it left. Returns what was wrong (nothing: all as expected) and moves on

@@ -40,7 +40,7 @@ CartSpec cart(const std::string &title, ClockChipModel::ReplyFilter filter = nul
     return c;
 }
 
-CartSpec cart_bytes(const std::array<uint8_t, 12> &title)
+CartSpec cart_bytes(const chip_model::CartTitle &title)
 {
     CartSpec c;
     c.title = title;

@@ -4,7 +4,7 @@
 
 namespace robustness {
 
-std::array<uint8_t, 12> title_read(const CartSpec &cart)
+chip_model::CartTitle title_read(const CartSpec &cart)
 {
     return cart.slot == chip_model::SlotKind::Empty ? emu::make_title("P") : cart.title;
 }

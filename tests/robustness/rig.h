@@ -24,7 +24,7 @@ struct CartSpec {
     // the ROM's halfword there, rom_at_port); or an empty slot (open bus).
     chip_model::SlotKind slot = chip_model::SlotKind::Clock;
     uint16_t rom_at_port = 0;
-    std::array<uint8_t, 12> title{};    // the header's title field
+    chip_model::CartTitle title{};  // the header's title field
     chip_model::DateTime datetime{0x24, 0x06, 0x15, 0x06, 0x12, 0x34, 0x56};  // at power-on
     uint8_t status = chip_model::STATUS_24H;
     // Alters the chip's replies (faults, garbage); null: its own answers.
@@ -59,6 +59,6 @@ long test_rig_default_frames();
 
 // The title the program reads from the slot: an empty slot's open bus gives
 // 'P' (0x50 at CART_TITLE_ADDRESS) and then a 0 byte.
-std::array<uint8_t, 12> title_read(const CartSpec &cart);
+chip_model::CartTitle title_read(const CartSpec &cart);
 
 }  // namespace robustness

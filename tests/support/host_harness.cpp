@@ -100,7 +100,7 @@ char shown(int glyph)
 
 }  // namespace
 
-void insert_cartridge(const std::array<u8, CART_TITLE_LEN> &title, chip_model::CartGpioPort *port)
+void insert_cartridge(const chip_model::CartTitle &title, chip_model::CartGpioPort *port)
 {
     if (port)
         slot.cart.insert_clock(title, port);
@@ -108,7 +108,7 @@ void insert_cartridge(const std::array<u8, CART_TITLE_LEN> &title, chip_model::C
         slot.cart.insert_without_clock(title);
 }
 
-void insert_cartridge_without_clock(const std::array<u8, CART_TITLE_LEN> &title, u16 rom_at_data)
+void insert_cartridge_without_clock(const chip_model::CartTitle &title, u16 rom_at_data)
 {
     slot.cart.insert_without_clock(title, {rom_at_data, 0, 0});
 }

@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "bus_access.h"
+#include "clock_chip_model.h"
 #include "platform/console.h"
 #include "platform/types.h"
 #include "registers.h"
-
-namespace chip_model {
-class CartGpioPort;
-}
 
 // The program's main, renamed for the host build.
 int kestrin_main(void);
@@ -36,9 +33,9 @@ struct GpioAccess {
 // ---- the cartridge slot ----
 // A cartridge with this title and this GPIO port (null: no clock on it,
 // the ROM holding 0 under the port).
-void insert_cartridge(const std::array<u8, CART_TITLE_LEN> &title, chip_model::CartGpioPort *port);
+void insert_cartridge(const chip_model::CartTitle &title, chip_model::CartGpioPort *port);
 // A cartridge without a clock whose ROM holds this halfword under GPIO_DATA.
-void insert_cartridge_without_clock(const std::array<u8, CART_TITLE_LEN> &title, u16 rom_at_data);
+void insert_cartridge_without_clock(const chip_model::CartTitle &title, u16 rom_at_data);
 // An empty slot: reads are open bus, as on the console (the bus keeps the
 // address it was last given, so a halfword at A reads A / 2).
 void remove_cartridge();

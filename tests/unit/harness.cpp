@@ -31,10 +31,10 @@ HostTest::~HostTest()
 
 // ---- the cartridge ----
 
-std::array<u8, 12> title_bytes(const std::string &title)
+chip_model::CartTitle title_bytes(const std::string &title)
 {
-    const std::array<u8, 12> bytes = emu::make_title(title);
-    EXPECT_LE(title.size(), bytes.size()) << "a cartridge title has 12 bytes";
+    const chip_model::CartTitle bytes = emu::make_title(title);
+    EXPECT_LE(title.size(), bytes.size()) << "a cartridge title has " << CART_TITLE_LEN << " bytes";
     return bytes;
 }
 

@@ -44,8 +44,8 @@ protected:
 enum class Port { Cold, Warm };
 
 // The title a cartridge header holds (emu::make_title); a text longer than
-// the 12 bytes fails the test.
-std::array<u8, 12> title_bytes(const std::string &title);
+// its CART_TITLE_LEN bytes fails the test.
+chip_model::CartTitle title_bytes(const std::string &title);
 
 class Cartridge {
 public:

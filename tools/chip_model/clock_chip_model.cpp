@@ -488,14 +488,14 @@ uint16_t open_bus_halfword(uint32_t address)
     return (uint16_t)((address & ~1u) >> 1);
 }
 
-void CartSlot::insert_clock(const Title &title, CartGpioPort *port)
+void CartSlot::insert_clock(const CartTitle &title, CartGpioPort *port)
 {
     kind_ = SlotKind::Clock;
     title_ = title;
     port_ = port;
 }
 
-void CartSlot::insert_without_clock(const Title &title, const RomAtPort &rom)
+void CartSlot::insert_without_clock(const CartTitle &title, const RomAtPort &rom)
 {
     kind_ = SlotKind::NoClock;
     title_ = title;

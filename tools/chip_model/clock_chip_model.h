@@ -258,15 +258,20 @@ enum class SlotKind : uint8_t { Clock, NoClock, Empty };
 
 uint16_t open_bus_halfword(uint32_t address);
 
+// The header's title field as the slot serves it: any bytes, padded with 0.
+// The test equipment's one title type (the emulator's cartridge, the title
+// from text, the player's state, the rigs): here, as the chip model includes
+// none of those tools, so each includes it without a circle.
+using CartTitle = std::array<uint8_t, CART_TITLE_LEN>;
+
 class CartSlot {
 public:
-    using Title = std::array<uint8_t, CART_TITLE_LEN>;
     // The ROM's halfwords at the port's three addresses, for a cartridge
     // without a clock.
     using RomAtPort = std::array<uint16_t, GPIO_REGISTER_COUNT>;
 
-    void insert_clock(const Title &title, CartGpioPort *port);
-    void insert_without_clock(const Title &title, const RomAtPort &rom = {});
+    void insert_clock(const CartTitle &title, CartGpioPort *port);
+    void insert_without_clock(const CartTitle &title, const RomAtPort &rom = {});
     void empty();
 
     SlotKind kind() const { return kind_; }
@@ -277,7 +282,7 @@ public:
 
 private:
     SlotKind kind_ = SlotKind::Empty;
-    Title title_{};
+    CartTitle title_{};
     CartGpioPort *port_ = nullptr;
     RomAtPort rom_{};
 };

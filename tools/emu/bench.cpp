@@ -220,7 +220,7 @@ std::vector<Row> hostile_frames(const std::string &image, const std::string &fon
 {
     struct Title {
         const char *name;
-        std::array<uint8_t, 12> bytes;
+        chip_model::CartTitle bytes;
     };
     const Title titles[] = {
         {"4 line-feed bytes", {'A', 'B', 10, 'C', 'D', 11, 'E', 'F', 12, 'G', 'H', 13}},

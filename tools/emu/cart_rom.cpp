@@ -20,7 +20,7 @@ constexpr char MAKER_CODE[HEADER_MAKER_CODE_LEN] = {'Z', 'Z'};
 
 }  // namespace
 
-std::vector<uint8_t> make_rom(const std::array<uint8_t, 12> &title, uint16_t at_port)
+std::vector<uint8_t> make_rom(const chip_model::CartTitle &title, uint16_t at_port)
 {
     std::vector<uint8_t> rom(ROM_SIZE, 0);
     rom[HEADER_PORT_DATA_OFFSET] = (uint8_t)at_port;

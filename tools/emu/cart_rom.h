@@ -6,14 +6,13 @@
 // without a clock.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "platform/bus_facts.h"
+#include "clock_chip_model.h"
 
 namespace emu {
 
-std::vector<uint8_t> make_rom(const std::array<uint8_t, CART_TITLE_LEN> &title, uint16_t at_port);
+std::vector<uint8_t> make_rom(const chip_model::CartTitle &title, uint16_t at_port);
 
 }  // namespace emu

@@ -2,9 +2,9 @@
 
 namespace emu {
 
-std::array<uint8_t, 12> make_title(const std::string &text)
+chip_model::CartTitle make_title(const std::string &text)
 {
-    std::array<uint8_t, 12> title{};
+    chip_model::CartTitle title{};
     for (size_t i = 0; i < title.size() && i < text.size(); ++i)
         title[i] = (uint8_t)text[i];
     return title;
@@ -25,9 +25,9 @@ int hex_value(char c)
 
 }  // namespace
 
-bool parse_title(const std::string &text, std::array<uint8_t, 12> *title, std::string *error)
+bool parse_title(const std::string &text, chip_model::CartTitle *title, std::string *error)
 {
-    std::array<uint8_t, 12> t{};
+    chip_model::CartTitle t{};
     size_t n = 0;
     for (size_t i = 0; i < text.size();) {
         int byte;
@@ -84,7 +84,7 @@ bool parse_title(const std::string &text, std::array<uint8_t, 12> *title, std::s
             }
         }
         if (n == t.size()) {
-            *error = "the title is longer than 12 bytes";
+            *error = "the title is longer than " + std::to_string(CART_TITLE_LEN) + " bytes";
             return false;
         }
         t[n++] = (uint8_t)byte;

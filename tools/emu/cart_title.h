@@ -2,17 +2,17 @@
 // so the player parses its --title with no mGBA linked.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
+
+#include "clock_chip_model.h"
 
 namespace emu {
 
-// A title from text: up to 12 bytes, the rest 0.
-std::array<uint8_t, 12> make_title(const std::string &text);
-// A title typed on a command line: at most 12 bytes with C escapes
+// A title from text: up to CART_TITLE_LEN bytes, the rest 0.
+chip_model::CartTitle make_title(const std::string &text);
+// A title typed on a command line: at most CART_TITLE_LEN bytes with C escapes
 // (\n \t \\ \" \e \xHH \NNN ...), padded with zero bytes. On an error returns
 // false with a one-line reason.
-bool parse_title(const std::string &text, std::array<uint8_t, 12> *title, std::string *error);
+bool parse_title(const std::string &text, chip_model::CartTitle *title, std::string *error);
 
 }  // namespace emu

@@ -36,7 +36,7 @@ namespace emu {
 
 struct Cartridge {                    // the virtual game cartridge in the slot
     bool present = true;              // false: empty slot, open bus
-    std::array<uint8_t, CART_TITLE_LEN> title{};  // any bytes
+    chip_model::CartTitle title{};    // any bytes
     enum class Chip { Project, Mgba, None } chip = Chip::Project;
     // BCD; default: host local time now. Either clock starts from it at the
     // reset and runs with the emulated console's time. mGBA's clock holds a

@@ -17,11 +17,12 @@
 
 namespace {
 
-const char USAGE[] =
+const std::string USAGE =
     "usage: kestrin-emu --image FILE --font FILE [options]\n"
     "\n"
     "The cartridge in the slot:\n"
-    "  --title TEXT          12-byte header title; C escapes such as \\n \\0 \\e \\xHH (default KESTRIN TEST);\n"
+    "  --title TEXT          " + std::to_string(CART_TITLE_LEN) +
+    "-byte header title; C escapes such as \\n \\0 \\e \\xHH (default KESTRIN TEST);\n"
     "                        \\x takes at most two hex digits: \\x41BC is A, B, C\n"
     "  --chip KIND           project (the project's chip model, default), mgba (mGBA's clock),\n"
     "                        none (a cartridge without a clock), translated (the project's chip\n"
@@ -100,9 +101,9 @@ constexpr int EXIT_CANNOT_RUN = 1;
     std::exit(EXIT_CANNOT_RUN);
 }
 
-std::array<uint8_t, 12> parse_title(const std::string &text)
+chip_model::CartTitle parse_title(const std::string &text)
 {
-    std::array<uint8_t, 12> title{};
+    chip_model::CartTitle title{};
     std::string error;
     if (!emu::parse_title(text, &title, &error))
         fail(error);

@@ -43,7 +43,8 @@ std::string usage_text()
            "Runs Kestrin in the emulator with a virtual game cartridge whose clock\n"
            "keeps time between runs.\n"
            "\n"
-           "  --title TEXT         cartridge title, up to 12 bytes; C escapes allowed\n"
+           "  --title TEXT         cartridge title, up to " + std::to_string(CART_TITLE_LEN) +
+           " bytes; C escapes allowed\n"
            "                       (\\x00 \\n \\\\ ...); shorter titles are padded with 0;\n"
            "                       \\x takes at most two hex digits (\\x41BC is A, B, C)\n"
            "  --datetime 'YYYY-MM-DD HH:MM:SS [W]'\n"
@@ -135,7 +136,7 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
                 o.cart_options.push_back(arg);
         }
         if (arg == "--title") {
-            std::array<uint8_t, 12> t;
+            chip_model::CartTitle t;
             if (!take_value(&v) || !emu::parse_title(v, &t, error))
                 return false;
             o.title = t;

@@ -1,11 +1,12 @@
 // The command line of kestrin-play.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "clock_chip_model.h"
 
 namespace play {
 
@@ -19,7 +20,7 @@ struct ClockSetting {
 };
 
 struct Options {
-    std::optional<std::array<uint8_t, 12>> title;
+    std::optional<chip_model::CartTitle> title;
     std::optional<ClockSetting> datetime;
     bool dead_battery = false;  // the state after a battery change
     bool twelve_hour = false;   // a working clock in 12-hour mode

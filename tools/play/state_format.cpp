@@ -10,8 +10,7 @@
 
 namespace play {
 
-const std::array<uint8_t, 12> DEFAULT_TITLE = {'K', 'E', 'S', 'T', 'R', 'I',
-                                               'N', ' ', 'D', 'E', 'M', 'O'};
+const chip_model::CartTitle DEFAULT_TITLE = {'K', 'E', 'S', 'T', 'R', 'I', 'N', ' ', 'D', 'E', 'M', 'O'};
 
 namespace {
 
@@ -176,14 +175,15 @@ bool parse_state(const std::string &text, CartState *state, std::string *why)
     }
     CartState s;
     const std::string &title = fields["title"];
+    const std::string title_not_hex = "the title is not " + std::to_string(CART_TITLE_LEN) + " bytes in hex";
     if (title.size() != 2 * s.title.size()) {
-        *why = "the title is not 12 bytes in hex";
+        *why = title_not_hex;
         return false;
     }
     for (size_t i = 0; i < s.title.size(); ++i) {
         int64_t byte;
         if (!parse_int(title.substr(2 * i, 2), 16, 0, 0xFF, &byte)) {
-            *why = "the title is not 12 bytes in hex";
+            *why = title_not_hex;
             return false;
         }
         s.title[i] = (uint8_t)byte;

@@ -6,7 +6,7 @@
 //
 //   # Kestrin player: the virtual cartridge in the slot
 //   format 1
-//   title 4b45535452494e2044454d4f     12 bytes, hex
+//   title 4b45535452494e2044454d4f     CART_TITLE_LEN bytes, hex
 //   status 40                          the clock's status register, hex
 //   clock-seconds 771777000            the clock, in seconds since 2000
 //   clock-weekday 6                    its weekday at that second
@@ -18,10 +18,11 @@
 // so a file cut short is told from a complete one.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "clock_chip_model.h"
 
 namespace play {
 
@@ -33,7 +34,7 @@ constexpr const char *STATE_HEADER_LINE = "# Kestrin player: the virtual cartrid
 constexpr size_t MAX_STATE_BYTES = 4096;  // a real state file is under 200
 
 struct CartState {
-    std::array<uint8_t, 12> title{};
+    chip_model::CartTitle title{};
     uint8_t status = STATUS_FRESH;
     int64_t clock_seconds = 0;  // since 2000-01-01 00:00:00, within the calendar's century
     int clock_weekday = 0;      // 0..6
@@ -48,7 +49,7 @@ int64_t wall_ms();
 // A fresh cartridge: the default title and a clock at the host's local time
 // (its weekday counted with 0 = Sunday), power flag clear.
 CartState fresh_cart(int64_t now_ms);
-extern const std::array<uint8_t, 12> DEFAULT_TITLE;
+extern const chip_model::CartTitle DEFAULT_TITLE;
 
 std::string format_state(const CartState &state);
 // Parses a state file's text. On failure returns false and says why in *why

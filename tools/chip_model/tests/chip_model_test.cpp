@@ -759,7 +759,7 @@ TEST(CartSlot, WhatEachKindAnswers)
 {
     ClockChipModel chip;
     CartGpioPort port(&chip);
-    const CartSlot::Title title = {'P', 'O', 'K', 'E'};
+    const CartTitle title = {'P', 'O', 'K', 'E'};
     CartSlot slot;
     slot.insert_clock(title, &port);
     slot.write(GpioRegister::Control, 1);

@@ -7,13 +7,13 @@
 
 namespace {
 
-using Title = std::array<uint8_t, 12>;
+using chip_model::CartTitle;
 
 TEST(Title, EscapesAndPadding)
 {
     struct Case {
         const char *text;
-        Title bytes;
+        CartTitle bytes;
     } cases[] = {
         {"", {}},
         {"POKEMON EMER", {'P', 'O', 'K', 'E', 'M', 'O', 'N', ' ', 'E', 'M', 'E', 'R'}},
@@ -27,7 +27,7 @@ TEST(Title, EscapesAndPadding)
         {"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00Z", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'Z'}},
     };
     for (const Case &c : cases) {
-        Title t;
+        CartTitle t;
         t.fill(0xAA);
         std::string error;
         EXPECT_TRUE(emu::parse_title(c.text, &t, &error)) << c.text << ": " << error;
@@ -39,7 +39,7 @@ TEST(Title, Refusals)
 {
     for (const char *text : {"THIRTEEN CHAR", "\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41\\x41",
                              "AB\\", "\\xZZ", "\\q", "\\400"}) {
-        Title t{};
+        CartTitle t{};
         std::string error;
         EXPECT_FALSE(emu::parse_title(text, &t, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
@@ -102,7 +102,7 @@ TEST(Options, EveryOptionInBothSpellings)
                       &o, &error))
         << error;
     ASSERT_TRUE(o.title.has_value());
-    EXPECT_EQ(*o.title, (Title{'A', 'B', 0, 'C'}));
+    EXPECT_EQ(*o.title, (CartTitle{'A', 'B', 0, 'C'}));
     ASSERT_TRUE(o.datetime.has_value());
     EXPECT_EQ(o.datetime->seconds, 771777000);
     EXPECT_EQ(o.datetime->weekday, 1);

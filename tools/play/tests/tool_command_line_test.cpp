@@ -261,6 +261,31 @@ TEST(DateTimeOption, BothToolsRefuseABadDateTimeWithTheCalendarsReason)
     EXPECT_FALSE(play_test::file_exists(dir.path() + "/cart.state"));
 }
 
+// Both tools say how long a title may be, in their help and when a title is
+// longer (the header's 12 bytes, counted here on their own).
+TEST(TitleOption, BothToolsGiveTheTitlesLength)
+{
+    TempDir dir;
+    const std::string play = std::string(KESTRIN_PLAY_BINARY) + " --state " + dir.path() + "/cart.state";
+    const std::string emu = std::string(KESTRIN_EMU_BINARY) + " --frames 2 --image " + KESTRIN_IMAGE_FOR_TESTS +
+                            " --font " + KESTRIN_FONT_FOR_TESTS;
+    std::string out;
+    ASSERT_EQ(run(play + " --help", dir, &out).status, 0);
+    EXPECT_NE(out.find("\n  --title TEXT         cartridge title, up to 12 bytes; C escapes allowed\n"),
+              std::string::npos) << out;
+    ASSERT_EQ(run(emu + " --help", dir, &out).status, 0);
+    EXPECT_NE(out.find("\n  --title TEXT          12-byte header title; C escapes"), std::string::npos) << out;
+
+    const std::string twelve = "POKEMON EMER", thirteen = twelve + "A";
+    EXPECT_EQ(run(play + " --title '" + thirteen + "'", dir).err,
+              "kestrin-play: the title is longer than 12 bytes\n");
+    const Outcome o = run(emu + " --title '" + thirteen + "'", dir);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.find("kestrin-emu: the title is longer than 12 bytes\n"), 0u) << o.err;
+    EXPECT_EQ(run(emu + " --title '" + twelve + "'", dir).status, 0);
+    EXPECT_FALSE(play_test::file_exists(dir.path() + "/cart.state"));
+}
+
 // An image that passes the header check and then sends the CPU astray makes
 // mGBA log one message at every step: the first is shown, the rest counted.
 TEST(OneLineErrors, RepeatedEmulatorMessagesAreCounted)

@@ -112,10 +112,10 @@ TEST_F(VirtualCartTest, OptionsGoOverTheKeptCartridgeAndAreKept)
     EXPECT_TRUE(play::same_cart(saved(), cart.state()));
 
     options_.dead_battery = false;
-    options_.title = std::array<uint8_t, 12>{'N', 'E', 'W'};
+    options_.title = chip_model::CartTitle{'N', 'E', 'W'};
     options_.datetime = play::ClockSetting{calendar::seconds_since_2000({2040, 2, 2, 2, 2, 2}), 5};
     play::VirtualCart again(options_, now);
-    EXPECT_EQ(saved().title, (std::array<uint8_t, 12>{'N', 'E', 'W'}));
+    EXPECT_EQ(saved().title, (chip_model::CartTitle{'N', 'E', 'W'}));
     EXPECT_EQ(saved().status, 0x82);  // the power flag stays until a read clears it
     EXPECT_EQ(saved().clock_seconds, options_.datetime->seconds);
     EXPECT_EQ(saved().clock_weekday, 5);
