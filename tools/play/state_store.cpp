@@ -346,9 +346,15 @@ bool save_state(const std::string &named_path, const CartState &state, std::stri
         *error = what + " (" + errno_text(errno) + ")";
         return false;
     };
+    // The new file keeps the old one's permissions (a user who made it
+    // private keeps it so); the umask may narrow them, never widen them.
+    mode_t mode = 0644;
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 0777;
     // Emptied on opening: a stale file of that name (a run that died, with
     // the same process id) may be longer than the new text.
-    const int fd = calls.open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = calls.open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return fail("cannot write " + tmp);
     const std::string text = format_state(state);

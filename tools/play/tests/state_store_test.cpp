@@ -99,6 +99,21 @@ TEST_F(StateStoreTest, SaveReplacesTheOldFile)
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
 }
 
+// A save replaces the file, and the new one keeps the old one's permissions:
+// a state file made private stays private.
+TEST_F(StateStoreTest, SaveKeepsTheFilesPermissions)
+{
+    std::string error;
+    for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        ASSERT_TRUE(play::save_state(path_, CartState{}, &error)) << error;
+        ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+        ASSERT_TRUE(play::save_state(path_, sample(), &error)) << error;
+        struct stat st;
+        ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+}
+
 // A save makes no folder: where there is none, or a file stands in its
 // place, it fails with a reason that names the file it could not write.
 TEST_F(StateStoreTest, SaveMakesNoFolder)
