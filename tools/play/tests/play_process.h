@@ -4,6 +4,8 @@
 // settings can be compared before and after the run.
 #pragma once
 
+#include "test_files.h"
+
 #include <array>
 #include <chrono>
 #include <functional>
@@ -83,19 +85,5 @@ private:
 bool same_settings(const struct termios &a, const struct termios &b);
 std::string joined(const Screen &s);
 
-// A directory that is removed with everything in it when the test ends.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string read_file(const std::string &path);
-void write_file(const std::string &path, const std::string &text);
-bool file_exists(const std::string &path);
 
 }  // namespace play_test

@@ -16,6 +16,7 @@
 
 #include "state_sample.h"
 #include "state_store.h"
+#include "test_files.h"
 
 namespace {
 
@@ -24,25 +25,9 @@ using play::LoadResult;
 using play_test::NOW_MS;
 using play_test::sample;
 
-std::string read_text(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-bool exists(const std::string &path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
+using play_test::file_exists;
+using play_test::read_file;
+using play_test::write_file;
 
 std::vector<std::string> names_in(const std::string &dir)
 {
@@ -61,21 +46,9 @@ std::vector<std::string> names_in(const std::string &dir)
 
 class StateStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/kestrin-state-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/cart.state";
-    }
-    void TearDown() override
-    {
-        const std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-
-    std::string dir_;
-    std::string path_;
+    play_test::TempDir tmp_;
+    std::string dir_ = tmp_.path();
+    std::string path_ = dir_ + "/cart.state";
 };
 
 TEST_F(StateStoreTest, SavedStateLoadsBackUnchanged)
@@ -95,7 +68,7 @@ TEST_F(StateStoreTest, SaveReplacesTheOldFile)
     std::string error;
     ASSERT_TRUE(play::save_state(path_, CartState{}, &error)) << error;
     ASSERT_TRUE(play::save_state(path_, sample(), &error)) << error;
-    EXPECT_EQ(read_text(path_), play::format_state(sample()));
+    EXPECT_EQ(read_file(path_), play::format_state(sample()));
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
 }
 
@@ -118,7 +91,7 @@ TEST_F(StateStoreTest, SaveKeepsTheFilesPermissions)
 // place, it fails with a reason that names the file it could not write.
 TEST_F(StateStoreTest, SaveMakesNoFolder)
 {
-    write_text(dir_ + "/file", "x");
+    write_file(dir_ + "/file", "x");
     for (const std::string &folder : {dir_ + "/a/b", dir_ + "/file"}) {
         SCOPED_TRACE(folder);
         std::string error;
@@ -137,7 +110,7 @@ TEST_F(StateStoreTest, OnlyTheDefaultFolderIsMade)
     setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
     ASSERT_EQ(play::default_state_path(), dir_ + "/data/kestrin/cart.state");
     play::make_default_folder(dir_ + "/other/cart.state");
-    EXPECT_FALSE(exists(dir_ + "/other"));
+    EXPECT_FALSE(file_exists(dir_ + "/other"));
     play::make_default_folder(play::default_state_path());
     struct stat st;
     ASSERT_EQ(::stat((dir_ + "/data/kestrin").c_str(), &st), 0);
@@ -158,7 +131,7 @@ TEST_F(StateStoreTest, LinksResolveToTheFileTheyName)
 {
     ASSERT_EQ(::mkdir((dir_ + "/data").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((dir_ + "/links").c_str(), 0700), 0);
-    write_text(dir_ + "/data/real.state", "x");
+    write_file(dir_ + "/data/real.state", "x");
     struct Case {
         const char *link, *target;
         std::string resolved;
@@ -179,7 +152,7 @@ TEST_F(StateStoreTest, LinksResolveToTheFileTheyName)
     // A save through the link ahead makes the file it names, and the link stays.
     std::string error;
     ASSERT_TRUE(play::save_state(dir_ + "/links/ahead", sample(), &error)) << error;
-    EXPECT_EQ(read_text(dir_ + "/data/not-yet.state"), play::format_state(sample()));
+    EXPECT_EQ(read_file(dir_ + "/data/not-yet.state"), play::format_state(sample()));
     struct stat st;
     ASSERT_EQ(::lstat((dir_ + "/links/ahead").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -191,7 +164,7 @@ TEST_F(StateStoreTest, MissingFileGivesAFreshClockAndNoMessage)
     EXPECT_EQ(r.outcome, LoadResult::Outcome::Missing);
     EXPECT_TRUE(r.message.empty());
     EXPECT_EQ(r.state, play::fresh_cart(NOW_MS));
-    EXPECT_FALSE(exists(path_));  // loading alone writes nothing
+    EXPECT_FALSE(file_exists(path_));  // loading alone writes nothing
 }
 
 // Each is a whole file that must be refused: the reason names the fault.
@@ -229,7 +202,7 @@ TEST_F(StateStoreTest, CorruptFilesAreKeptAsBadAndGiveAFreshClock)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        write_text(path_, c.text);
+        write_file(path_, c.text);
         const LoadResult r = play::load_state(path_, NOW_MS);
         EXPECT_EQ(r.outcome, LoadResult::Outcome::Bad);
         EXPECT_EQ(r.state, play::fresh_cart(NOW_MS));
@@ -239,8 +212,8 @@ TEST_F(StateStoreTest, CorruptFilesAreKeptAsBadAndGiveAFreshClock)
         EXPECT_NE(r.message.find(path_ + ".bad"), std::string::npos) << r.message;
         EXPECT_NE(r.message.find(c.reason), std::string::npos) << r.message;
         // A second name: the first stays until a save replaces it.
-        EXPECT_EQ(read_text(path_), c.text);
-        EXPECT_EQ(read_text(path_ + ".bad"), c.text);
+        EXPECT_EQ(read_file(path_), c.text);
+        EXPECT_EQ(read_file(path_ + ".bad"), c.text);
         ASSERT_EQ(::unlink((path_ + ".bad").c_str()), 0);
     }
 }
@@ -249,11 +222,11 @@ TEST_F(StateStoreTest, TruncatedFileIsKeptAsBad)
 {
     const std::string good = play::format_state(sample());
     const std::string cut = good.substr(0, good.find("clock-at") + 12);
-    write_text(path_, cut);
+    write_file(path_, cut);
     const LoadResult r = play::load_state(path_, NOW_MS);
     EXPECT_EQ(r.outcome, LoadResult::Outcome::Bad);
     EXPECT_NE(r.message.find("truncated"), std::string::npos) << r.message;
-    EXPECT_EQ(read_text(path_ + ".bad"), cut);
+    EXPECT_EQ(read_file(path_ + ".bad"), cut);
     EXPECT_EQ(r.state, play::fresh_cart(NOW_MS));
 }
 
@@ -263,14 +236,14 @@ TEST_F(StateStoreTest, AnEarlierBadFileIsNeverOverwritten)
     const std::string header = "# Kestrin player: the virtual cartridge in the slot\nformat 1\n";
     const std::vector<std::string> names = {path_ + ".bad", path_ + ".bad.2", path_ + ".bad.3"};
     for (size_t i = 0; i < names.size(); ++i) {
-        write_text(path_, header + "bad " + std::to_string(i) + "\n");
+        write_file(path_, header + "bad " + std::to_string(i) + "\n");
         const LoadResult r = play::load_state(path_, NOW_MS);
         EXPECT_EQ(r.kept_as, names[i]);
         std::string error;
         ASSERT_TRUE(play::save_state(path_, r.state, &error)) << error;
     }
     for (size_t i = 0; i < names.size(); ++i)
-        EXPECT_EQ(read_text(names[i]), header + "bad " + std::to_string(i) + "\n");
+        EXPECT_EQ(read_file(names[i]), header + "bad " + std::to_string(i) + "\n");
 }
 
 // Only a file that begins with the state header (its first line, then
@@ -299,7 +272,7 @@ TEST_F(StateStoreTest, OnlyAFileThatBeginsWithTheHeaderIsThePlayers)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        write_text(path_, c.text);
+        write_file(path_, c.text);
         std::string refusal;
         EXPECT_EQ(play::check_state_path(path_, &refusal), c.ours) << refusal;
         const LoadResult r = play::load_state(path_, NOW_MS);
@@ -308,7 +281,7 @@ TEST_F(StateStoreTest, OnlyAFileThatBeginsWithTheHeaderIsThePlayers)
             EXPECT_EQ(refusal, path_ + " is not a kestrin-play state file (it does not begin with \"" + first_line +
                                    "\"); it is left as it is");
             EXPECT_NE(r.message.find(path_), std::string::npos) << r.message;
-            EXPECT_EQ(read_text(path_), c.text);
+            EXPECT_EQ(read_file(path_), c.text);
             EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
         }
         for (const std::string &name : names_in(dir_)) {
@@ -329,12 +302,12 @@ TEST_F(StateStoreTest, AnyFileAtTheDefaultPlaceIsThePlayers)
     setenv("XDG_DATA_HOME", dir_.c_str(), 1);
     ASSERT_EQ(::mkdir((dir_ + "/kestrin").c_str(), 0700), 0);
     const std::string kept = play::default_state_path();
-    write_text(kept, "remember the milk\n");
+    write_file(kept, "remember the milk\n");
     std::string refusal;
     EXPECT_TRUE(play::check_state_path(kept, &refusal)) << refusal;
     const LoadResult r = play::load_state(kept, NOW_MS);
     EXPECT_EQ(r.outcome, LoadResult::Outcome::Bad);
-    EXPECT_EQ(read_text(kept + ".bad"), "remember the milk\n");
+    EXPECT_EQ(read_file(kept + ".bad"), "remember the milk\n");
     if (old_xdg)
         setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
     else
@@ -357,12 +330,12 @@ TEST_F(StateStoreTest, AFolderInTheFilesPlaceIsLeftAlone)
 TEST_F(StateStoreTest, UnreadableStateIsSaidAndLeftAlone)
 {
     // A file where the folder should be: the state cannot be read.
-    write_text(dir_ + "/file", "x");
+    write_file(dir_ + "/file", "x");
     const LoadResult r = play::load_state(dir_ + "/file/cart.state", NOW_MS);
     EXPECT_EQ(r.outcome, LoadResult::Outcome::Unreadable);
     EXPECT_EQ(r.message, "state file " + dir_ + "/file/cart.state cannot be read (Not a directory)");
     EXPECT_EQ(r.state, play::fresh_cart(NOW_MS));
-    EXPECT_EQ(read_text(dir_ + "/file"), "x");
+    EXPECT_EQ(read_file(dir_ + "/file"), "x");
 }
 
 // ---- The steps of a save ----
@@ -419,7 +392,6 @@ class SaveStepsTest : public StateStoreTest {
 protected:
     void SetUp() override
     {
-        StateStoreTest::SetUp();
         calls_made.clear();
         opened.clear();
         failing_call.clear();
@@ -436,7 +408,7 @@ TEST_F(SaveStepsTest, EachStepInItsOrder)
     EXPECT_EQ(calls_made, (std::vector<std::string>{
                               "open temporary", "write temporary", "fsync temporary", "close temporary",
                               "rename temporary over state file", "open folder", "fsync folder", "close folder"}));
-    EXPECT_EQ(read_text(path_), play::format_state(sample()));
+    EXPECT_EQ(read_file(path_), play::format_state(sample()));
 }
 
 // A step that fails before the rename leaves the old file as it was and no
@@ -462,7 +434,7 @@ TEST_F(SaveStepsTest, AFailedStepLeavesTheOldFileWhole)
         EXPECT_FALSE(play::save_state(path_, sample(), &error, nullptr, RECORDING_CALLS));
         EXPECT_EQ(error.find(c.said + path_ + ".tmp." + std::to_string(::getpid())), 0u) << error;
         EXPECT_NE(error.find("(Input/output error)"), std::string::npos) << error;
-        EXPECT_EQ(read_text(path_), play::format_state(old));
+        EXPECT_EQ(read_file(path_), play::format_state(old));
         EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
         failing_call.clear();
     }
@@ -473,10 +445,10 @@ TEST_F(SaveStepsTest, AFailedStepLeavesTheOldFileWhole)
 TEST_F(SaveStepsTest, AStaleLongerTemporaryFileLeavesNoTail)
 {
     const std::string stale = path_ + ".tmp." + std::to_string(::getpid());
-    write_text(stale, play::format_state(sample()) + std::string(1000, 'x') + "\n");
+    write_file(stale, play::format_state(sample()) + std::string(1000, 'x') + "\n");
     std::string error;
     ASSERT_TRUE(play::save_state(path_, sample(), &error)) << error;
-    EXPECT_EQ(read_text(path_), play::format_state(sample()));
+    EXPECT_EQ(read_file(path_), play::format_state(sample()));
     EXPECT_EQ(play::load_state(path_, NOW_MS).outcome, LoadResult::Outcome::Loaded);
     EXPECT_EQ(names_in(dir_), std::vector<std::string>{"cart.state"});
 }
@@ -495,7 +467,7 @@ std::string in_use_by_this_process(const std::string &name)
 // goes with the holder.
 TEST_F(StateStoreTest, TheLockHoldsThroughEveryNameAndEverySave)
 {
-    write_text(path_, play::format_state(sample()));
+    write_file(path_, play::format_state(sample()));
     const std::string hard = dir_ + "/hard.state", sym = dir_ + "/sym.state";
     ASSERT_EQ(::link(path_.c_str(), hard.c_str()), 0);
     ASSERT_EQ(::symlink("cart.state", sym.c_str()), 0);
@@ -524,7 +496,7 @@ TEST_F(StateStoreTest, TheLockHoldsThroughEveryNameAndEverySave)
     EXPECT_TRUE(after.take("cart.state", &refusal)) << refusal;
     EXPECT_TRUE(after.held());
     ASSERT_EQ(::chdir(cwd), 0);
-    EXPECT_EQ(read_text(path_), play::format_state(sample()));
+    EXPECT_EQ(read_file(path_), play::format_state(sample()));
 }
 
 // A missing file is made empty to hold the lock (an empty file is a new
@@ -536,12 +508,12 @@ TEST_F(StateStoreTest, TheLockMakesAnEmptyFileOrNone)
     std::string refusal;
     ASSERT_TRUE(lock.take(path_, &refusal)) << refusal;
     EXPECT_TRUE(lock.held());
-    EXPECT_EQ(read_text(path_), "");
+    EXPECT_EQ(read_file(path_), "");
     EXPECT_EQ(play::load_state(path_, NOW_MS).outcome, LoadResult::Outcome::Missing);
     play::StateLock nowhere;
     EXPECT_TRUE(nowhere.take(dir_ + "/no/such/cart.state", &refusal));
     EXPECT_FALSE(nowhere.held());
-    EXPECT_FALSE(exists(dir_ + "/no"));
+    EXPECT_FALSE(file_exists(dir_ + "/no"));
 }
 
 TEST(StatePath, FollowsTheBaseDirectoryRules)

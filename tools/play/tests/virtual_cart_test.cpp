@@ -7,6 +7,7 @@
 #include "keys.h"
 #include "options.h"
 #include "screens.h"
+#include "test_files.h"
 #include "virtual_cart.h"
 
 namespace {
@@ -73,16 +74,9 @@ class VirtualCartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/kestrin-cart-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         options_.state_path = dir_ + "/cart.state";
         options_.image_path = KESTRIN_PLAY_IMAGE_FOR_TESTS;
         options_.font_path = KESTRIN_PLAY_FONT_FOR_TESTS;
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
     }
     CartState saved() const
     {
@@ -90,7 +84,8 @@ protected:
     }
     void write_is_saved_and_kept_in_wall_time();
 
-    std::string dir_;
+    play_test::TempDir tmp_;
+    std::string dir_ = tmp_.path();
     play::Options options_;
 };
 
