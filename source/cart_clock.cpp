@@ -4,6 +4,14 @@
 
 #include "platform/cart.h"
 
+// Two spare CPU cycles between two port accesses (each ARM no-op from IWRAM
+// takes one); the host has no timing.
+#if defined(KESTRIN_PLATFORM_GBA)
+#define CART_CLOCK_PHASE_PAD() __asm__ volatile("nop\n\tnop" ::: "memory")
+#else
+#define CART_CLOCK_PHASE_PAD() ((void)0)
+#endif
+
 int check_val = 0;
 
 // Chip select rising while the clock is high starts a transfer; chip select
@@ -114,7 +122,7 @@ IWRAM_CODE void rtc_set_status(int v)
     rtc_open();
     rtc_cmd(RTC_CMD_STATUS_WRITE);
     rtc_data(v);
-    CART_CLOCK_SETTLE();
+    cart_wait(RTC_SETTLE_CYCLES);
     rtc_close();
 }
 
@@ -150,6 +158,6 @@ IWRAM_CODE void rtc_set(const u8 *data)
     rtc_cmd(RTC_CMD_DATETIME_WRITE);
     for (int i = 0; i < RTC_DATETIME_LEN; ++i)
         rtc_data(newdata[i]);
-    CART_CLOCK_SETTLE();  // as rtc_set_status's
+    cart_wait(RTC_SETTLE_CYCLES);  // as rtc_set_status's
     rtc_close();
 }

@@ -68,6 +68,12 @@ static inline u8 rtc_bcd(unsigned d)
     return (u8)(d + 6 * ((d * 205) >> 11));
 }
 
+// The settle after a write's last bit: chip select and the clock held high
+// this many console cycles before the closing, for flash carts that pass
+// each write on to a clock of their own (agbabi found about 39,000 cycles
+// enough for the EZ-Flash Omega). Kept between 40,000 and 50,000.
+enum { RTC_SETTLE_CYCLES = 45000 };
+
 // The status byte as last read by rtc_enable (0 until then).
 extern int check_val;
 

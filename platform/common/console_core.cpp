@@ -25,7 +25,7 @@ const int SCROLL_PIXELS_PER_ROW = 8;
 // library call of the plain loop).
 ALWAYS_INLINE void fill_zero(map_word *p, map_word *end)
 {
-#if defined(__arm__)
+#if defined(KESTRIN_PLATFORM_GBA)
     __asm__ volatile(
         "mov r2, #0\n\t"
         "mov r3, #0\n\t"
@@ -170,7 +170,7 @@ ALWAYS_INLINE const unsigned char *put_glyphs(const unsigned char *s, u16 *&cell
 {
     if (cell == row_end)
         return s;
-#if defined(__arm__)
+#if defined(KESTRIN_PLATFORM_GBA)
 // The loop in two pieces around a format's extra test for '%', which the
 // fields (written as text) do without. It leaves by "bhs" (not printable) or
 // "beq" ('%') one byte too far, or at the row's end with s on the next byte:

@@ -3,7 +3,13 @@
 // code: 32-bit, no wait states. On the host these mean nothing.
 #pragma once
 
-#if defined(__arm__)
+// Which platform this is comes from the platform's own build, never from the
+// compiler (__arm__ is true on both consoles).
+#if !defined(KESTRIN_PLATFORM_GBA) && !defined(KESTRIN_PLATFORM_HOST)
+#error "no platform: the platform's build defines KESTRIN_PLATFORM_GBA or KESTRIN_PLATFORM_HOST"
+#endif
+
+#if defined(KESTRIN_PLATFORM_GBA)
 // Code in EWRAM reaches IWRAM code with a long call: a BL cannot span the two.
 #define IWRAM_CODE __attribute__((section(".iwram"), long_call, noinline, target("arm")))
 #else
