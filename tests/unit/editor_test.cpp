@@ -772,7 +772,7 @@ TEST_F(EditorSessionTest, SaveOnATranslatedClockIsKept)
         uint64_t settle;  // the cart's
         bool kept;
     };
-    const Case cases[] = {{chip_model::TRANSLATED_SETTLE_CYCLES, true}, {RTC_SETTLE_CYCLES + 1, false}};
+    const Case cases[] = {{chip_model::TRANSLATED_SETTLE_CYCLES, true}, {RTC_PHASE_CYCLES + RTC_SETTLE_CYCLES + 1, false}};
     for (const Case &c : cases) {
         Cartridge cart;
         cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
