@@ -425,7 +425,7 @@ void print_transfers(const std::vector<Row> &rows)
             const uint64_t span = r.accesses[t.last_access].cycle - r.accesses[t.first_access].cycle;
             const uint64_t least = (writes + reads) * CART_ACCESS_CYCLES;
             // The close: from the last clock edge to chip select falling, the
-            // settle of a write.
+            // settle of a write or the reset.
             const std::vector<bus::BusAccess> own(r.accesses.begin() + (long)t.first_access,
                                                   r.accesses.begin() + (long)t.last_access + 1);
             const std::optional<bus::ClockPhase> close = bus::clock_phases(own).shortest_deselect;
@@ -443,7 +443,8 @@ void print_transfers(const std::vector<Row> &rows)
         }
     }
     std::printf("(cycles: from the transfer's first GPIO access to its last; to CS fall: from its last clock\n"
-                "edge to chip select falling, a write's settle; ratio: the cycles without that, over the least)\n");
+                "edge to chip select falling, the settle of a write or the reset; ratio: the cycles without that,\n"
+                "over the least)\n");
     if (with_reads) {
         uint64_t write_gap = 0, read_gap = 0;
         bus_gaps(with_reads->accesses, write_gap, read_gap);
