@@ -243,17 +243,56 @@ static void save(u8 *datetime, const u8 *edit_datetime)
     rtc_set(edit_datetime);
 }
 
+// Whether a reading holds this binary record's digits (day and hour without
+// their flags).
+static bool reads_as(const u8 *datetime, const u8 *record)
+{
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
+        const unsigned digits = (i == RTC_DAY || i == RTC_HOUR) ? RTC_DAY_HOUR_DIGITS : 0xFF;
+        if ((datetime[i] ^ rtc_bcd(record[i])) & digits)
+            return false;
+    }
+    return true;
+}
+
+// The calendar record one second on, with a clock's carries: the day by the
+// editor's month lengths, the year from 99 to 00, the weekday moving on with
+// the day (6 to 0).
+static void one_second_on(const u8 *record, u8 *later)
+{
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        later[i] = record[i];
+    if (++later[RTC_SECOND] < 60)
+        return;
+    later[RTC_SECOND] = 0;
+    if (++later[RTC_MINUTE] < 60)
+        return;
+    later[RTC_MINUTE] = 0;
+    if (++later[RTC_HOUR] < 24)
+        return;
+    later[RTC_HOUR] = 0;
+    later[RTC_WEEKDAY] = later[RTC_WEEKDAY] >= 6 ? 0 : (u8)(later[RTC_WEEKDAY] + 1);
+    if (++later[RTC_DAY] <= month_length(later[RTC_MONTH], later[RTC_YEAR]))
+        return;
+    later[RTC_DAY] = 1;
+    if (++later[RTC_MONTH] <= 12)
+        return;
+    later[RTC_MONTH] = 1;
+    later[RTC_YEAR] = later[RTC_YEAR] >= 99 ? 0 : (u8)(later[RTC_YEAR] + 1);
+}
+
 // The frame after a save: "Clock updated." only when the clock reads back
-// exactly what was sent, as one that took the write does.
+// what was sent, or that one second on: a flash cart's own clock may keep
+// its second running through the write, and the read-back comes a frame
+// and a settle later.
 static void show_result(u8 *datetime, const u8 *edit_datetime, bool &no_clock)
 {
     no_clock = read_clock(datetime);
 
-    bool kept = (check_val & RTC_STATUS_24H) && !(check_val & RTC_STATUS_POWER);
-    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
-        const unsigned digits = (i == RTC_DAY || i == RTC_HOUR) ? RTC_DAY_HOUR_DIGITS : 0xFF;
-        kept = kept && ((datetime[i] ^ rtc_bcd(edit_datetime[i])) & digits) == 0;
-    }
+    u8 later[RTC_DATETIME_LEN];
+    one_second_on(edit_datetime, later);
+    const bool kept = (check_val & RTC_STATUS_24H) && !(check_val & RTC_STATUS_POWER) &&
+                      (reads_as(datetime, edit_datetime) || reads_as(datetime, later));
 
     iprintf(CLEAR_SCREEN);
     if (kept) {
@@ -329,8 +368,9 @@ static void edit_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, u8 &edit_p
 
     if (edit_datetime[RTC_DAY] == 0) {
         load_edit_record(edit_datetime, datetime, no_clock);
-        if (no_clock) {
-            // Nothing to edit: the information screen, as a refresh shows it.
+        if (no_clock || (check_val & RTC_STATUS_POWER)) {
+            // Nothing to edit (no clock, or a clock whose date and time mean
+            // nothing): the information screen, as a refresh shows it.
             clear_edit_record(edit_datetime);
             getGameString(gamename);
             show_information(gamename, datetime, no_clock);
