@@ -317,15 +317,14 @@ IWRAM_CODE static void draw_editor(const u8 *edit_datetime, int edit_pos)
 }
 
 #ifdef KESTRIN_DS
-// Whether a record is one the editor could hold and save: every field in
-// its range and a calendar date, so that no byte of it fails to become BCD.
+// Whether a record is one the editor could hold and save: no field above
+// its top and a calendar date (so day and month from 1), so that no byte of
+// it fails to become BCD.
 static bool editor_can_hold(const u8 *record)
 {
-    for (int f = 0; f < EDIT_FIELDS; ++f) {
-        const int v = record[FIELD_INDEX[f]];
-        if (v < FIELD_MIN[f] || v > FIELD_MAX[f])
+    for (int f = 0; f < EDIT_FIELDS; ++f)
+        if (record[FIELD_INDEX[f]] > FIELD_MAX[f])
             return false;
-    }
     return date_check(record) == DATE_IN_CALENDAR;
 }
 
