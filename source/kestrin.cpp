@@ -6,6 +6,9 @@
 #include "platform/console.h"
 #include "platform/input.h"
 #include "platform/irq.h"
+#ifdef KESTRIN_DS
+#include "platform/ds_clock.h"
+#endif
 
 enum { STATE_MAIN = 0, STATE_EDIT = 1, STATE_RESULT = 2 };
 
@@ -24,10 +27,19 @@ enum {
 // Screen texts are literals so that they go to iprintf as its format: only a
 // format may carry the clear-screen sequence.
 #define CLEAR_SCREEN "\x1b[2J"
+#ifdef KESTRIN_DS
+// On a DS the game sits in slot 2 from power-on (a DS restarts when a
+// cartridge goes in while it runs): two steps, and row 6 left empty, so that
+// the cursor stands on row 6 as after the GBA's three.
+#define START_TEXT                        \
+    "\n Kestrin\n ----------------------------\n\n" \
+    " 1. PKMN R/S/E Cart in slot 2\n 2. Press START\n"
+#else
 #define START_TEXT                        \
     "\n Kestrin\n ----------------------------\n\n" \
     " 1. Remove Flash Cart\n 2. Insert PKMN R/S/E Cart\n 3. Press START"
-// Eleven line feeds put the two credit lines on rows 17 and 18.
+#endif
+// From row 6, eleven line feeds put the two credit lines on rows 17 and 18.
 #define CREDIT_FOOTER "\n\n\n\n\n\n\n\n\n\n\n Reads & sets a cart's clock\n Runs from work RAM"
 
 void getGameString(u8 *gametitle)
@@ -343,8 +355,32 @@ IWRAM_CODE static void draw_editor(const u8 *edit_datetime, int edit_pos)
         iprintf("\n\n No such day in this month.");
 }
 
+#ifdef KESTRIN_DS
+// Whether a record is one the editor could hold and save: no field above
+// its top and a calendar date (so day and month from 1), so that no byte of
+// it fails to become BCD.
+static bool editor_can_hold(const u8 *record)
+{
+    for (int f = 0; f < EDIT_FIELDS; ++f)
+        if (record[FIELD_INDEX[f]] > FIELD_MAX[f])
+            return false;
+    return date_check(record) == DATE_IN_CALENDAR;
+}
+
+// A: the DS's own clock, as read in this frame, in place of the seven
+// fields; nothing when it could not be read or is no date the editor holds.
+static void take_ds_clock(u8 *edit_datetime)
+{
+    u8 ds_datetime[RTC_DATETIME_LEN];
+    if (!dsClockGet(ds_datetime) || !editor_can_hold(ds_datetime))
+        return;
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        edit_datetime[i] = ds_datetime[i];
+}
+#endif
+
 // The editor acts on the first of these keys that is newly pressed, and only
-// on that one.
+// on that one (on the DS, A comes last).
 static int acting_key(int keys_pressed)
 {
     if (keys_pressed & KEY_UP)
@@ -357,7 +393,13 @@ static int acting_key(int keys_pressed)
         return KEY_LEFT;
     if (keys_pressed & KEY_START)
         return KEY_START;
+#ifdef KESTRIN_DS
+    if (keys_pressed & KEY_SELECT)
+        return KEY_SELECT;
+    return keys_pressed & KEY_A;
+#else
     return keys_pressed & KEY_SELECT;
+#endif
 }
 
 static void edit_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate,
@@ -405,6 +447,11 @@ static void edit_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, u8 &edit_p
         print_start_screen();
         gamestate = STATE_MAIN;
         break;
+#ifdef KESTRIN_DS
+    case KEY_A:
+        take_ds_clock(edit_datetime);
+        break;
+#endif
     }
 }
 

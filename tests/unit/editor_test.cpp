@@ -238,6 +238,25 @@ TEST_F(EditorSessionTest, OneKeyAFrameInPriorityOrder)
     }
 }
 
+// On the GBA build A stays a key that does nothing: a DS clock that could
+// be read (which only the DS build's front end asks for) changes nothing in
+// the editor, and START writes what it loaded.
+TEST_F(EditorTest, ATakesNoDsClockOnTheGba)
+{
+    host::set_ds_clock({24, 2, 14, 3, 21, 5, 9});
+    open(MID, FIELD_HOUR);
+    const Screen before = program.screen();
+    const FrameRecord pressed = program.frame(KEY_A);
+    const FrameRecord next = program.frame();
+    EXPECT_EQ(text(pressed.screen), text(before));
+    EXPECT_EQ(text(next.screen), text(before));
+    EXPECT_TRUE(pressed.gpio.empty() && next.gpio.empty());
+    EXPECT_EQ(host::ds_clock_reads(), 0);
+    program.tap(KEY_START);
+    ASSERT_EQ(cart.datetime_writes().size(), 1u);
+    EXPECT_EQ(cart.datetime_writes()[0], std::vector<u8>(MID.begin(), MID.end()));
+}
+
 // The first visit loads; SELECT then START leave and come back to the kept
 // values at the kept field, without loading.
 TEST_F(EditorSessionTest, ReentryKeepsValuesAndCursor)
