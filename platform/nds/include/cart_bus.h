@@ -17,8 +17,10 @@
 #define CART_HEADER_TITLE ((const vu8 *)CART_TITLE_ADDRESS)
 
 // Timer 0 counts every bus cycle from start-up on (hw_setup.cpp) and wraps
-// at 16 bits, after 1.96 ms.
+// at 16 bits, after 1.96 ms. (A host test puts a timer of its own here.)
+#ifndef CART_WAIT_TIMER
 #define CART_WAIT_TIMER REG_TM0CNT_L
+#endif
 
 // Bus-clock ticks that last at least `cycles` GBA console cycles, rounded up.
 static ALWAYS_INLINE u32 cart_wait_ticks(u32 cycles)
@@ -29,7 +31,7 @@ static ALWAYS_INLINE u32 cart_wait_ticks(u32 cycles)
 // Leaves the port as it stands for at least `cycles` GBA console cycles, by
 // the timer: neither the ARM9's speed, nor where the code runs, nor a cache
 // changes it. The elapsed ticks add up poll by poll, so a span longer than
-// the timer's wrap (the settle's 45,000 cycles are 89,894 ticks) is counted
+// the timer's wrap (the settle's 45,000 cycles are 89,892 ticks) is counted
 // whole; two polls are far closer than a wrap.
 static ALWAYS_INLINE void cart_wait(u32 cycles)
 {
