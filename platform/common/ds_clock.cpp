@@ -57,3 +57,18 @@ bool ds_clock_decode(const u8 *raw, u8 *datetime)
         datetime[i] = (u8)values[i];
     return true;
 }
+
+bool ds_clock_take_word(DsClockWords &words, u32 word)
+{
+    const unsigned index = (word >> DS_CLOCK_WORD_INDEX_SHIFT) & DS_CLOCK_WORD_INDEX_MASK;
+    if ((word & DS_CLOCK_WORD_TAG_MASK) != DS_CLOCK_WORD_TAG || (index != 0 && index != words.next)) {
+        words.next = 0;
+        return false;
+    }
+    words.raw[index] = (u8)(word & DS_CLOCK_WORD_BYTE_MASK);
+    words.next = index + 1;
+    if (words.next < DS_CLOCK_RAW_LEN)
+        return false;
+    words.next = 0;
+    return true;
+}

@@ -1,6 +1,7 @@
 // The DS's own clock (its S-35180 chip, read by the ARM7) as a reading the
-// ARM9 can trust: a pure decoding of the raw bytes the ARM7 hands over, with
-// no hardware behind it, so the host's tests run it on every case.
+// ARM9 can trust: the words the ARM7 hands over put together, and the raw
+// bytes decoded, both pure, with no hardware behind them, so the host's
+// tests run them on every case.
 #pragma once
 
 #include "platform/types.h"
@@ -40,3 +41,31 @@ enum {
 // minute and second 0..59). Whether the day exists in its month is the
 // caller's to check.
 bool ds_clock_decode(const u8 *raw, u8 *datetime);
+
+// The words that carry a reading from the ARM7 to the ARM9 (through the IPC
+// FIFO): one a byte, DS_CLOCK_WORD_TAG | index << 8 | byte, index 0 for
+// status 1 and 1 to 7 for the date-time bytes, in that order.
+enum : u32 {
+    DS_CLOCK_WORD_TAG = 0xA5000000u,
+    DS_CLOCK_WORD_TAG_MASK = 0xFFFF0000u,
+    DS_CLOCK_WORD_INDEX_SHIFT = 8,
+    DS_CLOCK_WORD_INDEX_MASK = 0xFFu,
+    DS_CLOCK_WORD_BYTE_MASK = 0xFFu,
+};
+
+static inline u32 ds_clock_word(unsigned index, unsigned byte)
+{
+    return DS_CLOCK_WORD_TAG | index << DS_CLOCK_WORD_INDEX_SHIFT | (byte & DS_CLOCK_WORD_BYTE_MASK);
+}
+
+// A reading as its words come in (zero-initialised to start).
+struct DsClockWords {
+    u8 raw[DS_CLOCK_RAW_LEN];
+    unsigned next;  // the index the next word should carry
+};
+
+// Takes one word. Returns true when it completed a reading, which is then in
+// words.raw (until the next word). A reading counts only when its eight words
+// came in order: a word 0 always starts afresh, and a word without the tag or
+// out of order drops the reading under way, so two readings are never mixed.
+bool ds_clock_take_word(DsClockWords &words, u32 word);

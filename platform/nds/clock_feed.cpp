@@ -1,7 +1,7 @@
 // The DS's clock on the ARM9: the ARM7's words taken off the IPC FIFO once a
-// frame (ds_clock_ipc.h), the reading decoded and checked by
-// ds_clock_decode, and dsClockGet, which hands the frame's reading to the
-// program.
+// frame (ds_clock_ipc.h) and put together by ds_clock_take_word, the reading
+// decoded and checked by ds_clock_decode, and dsClockGet, which hands the
+// frame's reading to the program.
 #include "../common/ds_clock.h"
 #include "ds_clock_ipc.h"
 #include "ds_platform.h"
@@ -21,31 +21,12 @@ namespace {
 enum { READING_MAX_AGE_FRAMES = 1 };
 
 struct Feed {
-    u8 raw[DS_CLOCK_RAW_LEN];  // the reading coming in
-    unsigned next;             // the index the next word should carry
+    DsClockWords words;  // the reading coming in
     u8 datetime[DS_CLOCK_DATETIME_LEN];
     bool decoded;  // datetime holds the last whole reading, decoded
     unsigned age;  // frames since that reading came in
 };
 Feed feed;
-
-// One word off the FIFO; true when it completed a reading. Words come in
-// order 0..7 and a word 0 always starts afresh, so a reading broken off
-// (a FIFO cleared by a loader, a word lost) is dropped, never mixed.
-ALWAYS_INLINE bool take(u32 word)
-{
-    const unsigned index = (word >> DS_CLOCK_WORD_INDEX_SHIFT) & DS_CLOCK_WORD_INDEX_MASK;
-    if ((word & DS_CLOCK_WORD_TAG_MASK) != DS_CLOCK_WORD_TAG || (index != 0 && index != feed.next)) {
-        feed.next = 0;
-        return false;
-    }
-    feed.raw[index] = (u8)(word & DS_CLOCK_WORD_BYTE_MASK);
-    feed.next = index + 1;
-    if (feed.next < DS_CLOCK_RAW_LEN)
-        return false;
-    feed.next = 0;
-    return true;
-}
 
 }  // namespace
 
@@ -55,9 +36,9 @@ IWRAM_CODE const u8 *ds_clock_feed(void)
     // Bounded: the ARM7 sends a reading only into an empty FIFO, so this
     // takes at most its 16 words and then finds it empty.
     while (!(REG_IPCFIFOCNT & IPCFIFOCNT_RECV_EMPTY)) {
-        if (take(REG_IPCFIFORECV)) {
+        if (ds_clock_take_word(feed.words, REG_IPCFIFORECV)) {
             fresh = true;
-            feed.decoded = ds_clock_decode(feed.raw, feed.datetime);
+            feed.decoded = ds_clock_decode(feed.words.raw, feed.datetime);
         }
     }
     if (REG_IPCFIFOCNT & IPCFIFOCNT_ERROR)

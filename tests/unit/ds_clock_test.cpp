@@ -1,11 +1,14 @@
-// The DS clock's decoding (platform/common/ds_clock.h): what the ARM7 hands
-// over, status 1 and the seven BCD bytes as the chip sends them, becomes a
-// binary record only when it is a date and time; anything else, garbage from
-// the wire or a clock that lost power, is refused whole.
+// The DS clock's reading on the ARM9 (platform/common/ds_clock.h): the
+// ARM7's words make a reading only when all eight came in order, and what
+// they carry, status 1 and the seven BCD bytes as the chip sends them,
+// becomes a binary record only when it is a date and time; anything else,
+// garbage from the wire or a clock that lost power, is refused whole.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ds_clock.h"
 
@@ -116,6 +119,69 @@ TEST(DsClockDecode, NoByteValueGetsThroughOutOfRange)
         }
     }
     EXPECT_GT(accepted, 0);
+}
+
+// Words as the ARM7 sends them, and as a FIFO may mangle them.
+std::vector<u32> reading_words(const Raw &raw)
+{
+    std::vector<u32> words;
+    for (int i = 0; i < DS_CLOCK_RAW_LEN; ++i)
+        words.push_back(ds_clock_word((unsigned)i, raw[i]));
+    return words;
+}
+
+TEST(DsClockWords, OnlyWholeReadingsInOrderCount)
+{
+    const Raw first = {H24, 0x27, 0x01, 0x03, 0x00, 0x12, 0x34, 0x56};
+    const Raw second = {H24, 0x28, 0x02, 0x04, 0x01, 0x13, 0x35, 0x57};
+    const std::vector<u32> a = reading_words(first), b = reading_words(second);
+    auto join = [](std::initializer_list<std::vector<u32>> parts) {
+        std::vector<u32> all;
+        for (const auto &p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    auto head = [](const std::vector<u32> &w, int n) { return std::vector<u32>(w.begin(), w.begin() + n); };
+    auto tail = [](const std::vector<u32> &w, int n) { return std::vector<u32>(w.begin() + n, w.end()); };
+    std::vector<u32> swapped = a;
+    std::swap(swapped[3], swapped[4]);
+    std::vector<u32> untagged = a;
+    untagged[5] = (untagged[5] & 0xFFFF) | 0x5A000000u;
+    std::vector<u32> stray_high = a;
+    stray_high[2] |= 0x00010000u;  // the tag's low byte is not zero
+    std::vector<u32> index_past = a;
+    index_past.push_back(ds_clock_word(8, 0x99));
+
+    struct WordCase {
+        const char *what;
+        std::vector<u32> words;
+        std::vector<Raw> readings;  // the readings completed, in order
+    };
+    const WordCase cases[] = {
+        {"one whole reading", a, {first}},
+        {"two in a row", join({a, b}), {first, second}},
+        {"broken off, then a whole one", join({head(a, 5), b}), {second}},
+        {"the rest of a reading without its start", join({tail(a, 3), b}), {second}},
+        {"two words swapped", join({swapped, b}), {second}},
+        {"a word without the tag", join({untagged, b}), {second}},
+        {"a stray bit above the index", stray_high, {}},
+        {"a word 8 after a whole reading", join({index_past, b}), {first, second}},
+        {"a repeated word", join({head(a, 4), tail(a, 3)}), {}},
+        {"nothing", {}, {}},
+    };
+    for (const WordCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        DsClockWords words{};
+        std::vector<Raw> completed;
+        for (u32 w : c.words) {
+            if (ds_clock_take_word(words, w)) {
+                Raw raw;
+                std::copy(std::begin(words.raw), std::end(words.raw), raw.begin());
+                completed.push_back(raw);
+            }
+        }
+        EXPECT_EQ(completed, c.readings);
+    }
 }
 
 }  // namespace
