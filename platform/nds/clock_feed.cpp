@@ -7,11 +7,7 @@
 #include "ds_platform.h"
 #include "registers.h"
 
-#if __has_include("platform/ds_clock.h")
 #include "platform/ds_clock.h"  // the declaration the program sees
-#else
-bool dsClockGet(u8 *datetime);
-#endif
 
 namespace {
 
