@@ -82,6 +82,9 @@ constexpr int RESULT = 1, RESULT_CONTINUE = 2, RESULT_READS_BACK = 4, RESULT_REA
 // (Inline, so that they are set up before a test's own constant screens.)
 inline const std::array<std::string, 2> CREDITS = {" Reads & sets a cart's clock", " Runs from work RAM"};
 Screen start_screen(const std::string &credit1 = CREDITS[0], const std::string &credit2 = CREDITS[1]);
+// The DS build's start screen: the GBA's but for its steps, two on rows 4
+// and 5 (the game stays in slot 2 from power-on), row 6 empty.
+Screen ds_start_screen(const std::string &credit1 = CREDITS[0], const std::string &credit2 = CREDITS[1]);
 // The credit lines of a start screen, if the rest of it is the start screen
 // and they follow the footer's layout.
 std::optional<std::array<std::string, 2>> start_screen_credits(const Screen &screen);
@@ -115,6 +118,22 @@ Screen clock_updated_screen();
 // reads back ("   31/12/2024  23:59:58", "   Power flag raised!" or
 // "   No clock answers.").
 Screen not_updated_screen(const std::string &read_back);
+
+// ---- the DS build's bottom screen ----
+
+// Drawn by the DS platform every frame, in the top screen's grid: its title,
+// the DS's own clock, and what A does in the editor.
+constexpr int DS_BOTTOM_TITLE = 1, DS_BOTTOM_CLOCK_LABEL = 4, DS_BOTTOM_CLOCK = 5, DS_BOTTOM_HINT = 7;
+// The clock line when the DS's clock cannot be read.
+inline const std::string DS_CLOCK_NOT_READABLE = "   not readable";
+// The bottom screen with this clock line ("   dd/mm/yyyy  hh:mm:ss" or
+// DS_CLOCK_NOT_READABLE).
+Screen ds_bottom_screen(const std::string &clock_line);
+// The clock line for a date and time (year in full).
+std::string ds_clock_line(int year, int month, int day, int hour, int minute, int second);
+// The date and time a clock line shows, as {year, month, day, hour, minute,
+// second}, if it is laid out as "   dd/mm/yyyy  hh:mm:ss".
+std::optional<std::array<int, 6>> read_ds_clock_line(const std::string &row);
 
 // ---- checks that hold whatever the clock answered ----
 
