@@ -158,9 +158,12 @@ screens::Screen decode_screen(const emu::FontDecoder &font, const std::vector<ui
 
 DesmumeSession::DesmumeSession(const Equipment &equipment, const Options &options) : equipment_(equipment)
 {
-    char folder[] = "/tmp/kestrin-desmume-XXXXXX";
-    if (!mkdtemp(folder))
-        fail("cannot make a folder for the session: " + std::string(std::strerror(errno)));
+    // In the build tree: what a killed test leaves goes with the build.
+    std::error_code made;
+    std::filesystem::create_directories(equipment_.sessions, made);
+    std::string folder = equipment_.sessions + "/desmume-XXXXXX";
+    if (!mkdtemp(folder.data()))
+        fail("cannot make a folder for the session in " + equipment_.sessions + ": " + std::strerror(errno));
     folder_ = folder;
     try {
         start_display();
@@ -321,11 +324,19 @@ void DesmumeSession::find_window(milliseconds deadline)
             // None yet: xdotool fails when nothing matches.
         }
         std::istringstream ids(found);
-        if (ids >> window_)
-            return;
+        if (window_.empty())
+            ids >> window_;
+        // Found, and shown: a capture of it works.
+        if (!window_.empty()) {
+            try {
+                capture();
+                return;
+            } catch (const SessionError &) {
+            }
+        }
         std::this_thread::sleep_for(milliseconds(100));
     }
-    fail("desmume-cli opened no window in time:\n" + log());
+    fail("desmume-cli showed no window in time:\n" + log());
 }
 
 Screens DesmumeSession::capture()
@@ -443,7 +454,7 @@ namespace ds_e2e {
 Equipment built_equipment()
 {
     return {DS_E2E_DESMUME, DS_E2E_XVFB,     DS_E2E_XDOTOOL, DS_E2E_IMPORT,
-            DS_E2E_FAKETIME_LIBRARY, DS_E2E_PAD_LIBRARY, DS_E2E_FONT};
+            DS_E2E_FAKETIME_LIBRARY, DS_E2E_PAD_LIBRARY, DS_E2E_FONT, DS_E2E_SESSIONS};
 }
 
 }  // namespace ds_e2e

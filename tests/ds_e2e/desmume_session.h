@@ -16,8 +16,9 @@
 //   (0, 0) at pixel (8, 16), decoded against the build's font
 //   (emu::FontDecoder: most frequent colour is the paper).
 // Every wait has a deadline; the emulator and the display are killed, and the
-// session's folder removed, when the session ends, and die with the test
-// process if it dies first.
+// session's folder (the emulator's home and working folder) removed, when the
+// session ends; both die with the test process if it dies first, and the
+// folder of a killed test stays in the build tree.
 #pragma once
 
 #include <sys/types.h>
@@ -42,6 +43,7 @@ public:
 // What the session runs: the paths come from the build (ds_e2e_paths.h).
 struct Equipment {
     std::string desmume, xvfb, xdotool, import, faketime_library, pad_library, font;
+    std::string sessions;  // where each session makes its folder
 };
 // The build's equipment.
 Equipment built_equipment();

@@ -165,7 +165,7 @@ TEST(DsImage, BootsToTheStartScreenWithTheDsClockBelowAndSelectActsThere)
     // (before any reading) SELECT opens the editor, which finds no clock and
     // shows the information screen instead.
     j.ds.press(Key::SELECT);
-    ASSERT_TRUE(j.ds.pad_events_taken(PAD_DEADLINE));
+    ASSERT_TRUE(j.ds.pad_events_taken(PAD_DEADLINE)) << "desmume-cli does not read the virtual joystick";
     Screens last;
     const auto info = j.ds.wait_for(
         [](const Screens &s) { return s.top == screens::no_clock_screen("   " + SLOT2_TITLE); }, SCREEN_DEADLINE,
@@ -187,18 +187,20 @@ TEST(DsImage, StartShowsTheSlotsTitleAndNoClockAndSelectThereChangesNothing)
     for (const bool down : {true, false}) {
         const time_t before = *clock_shown(j.ds.capture());
         down ? j.ds.press(Key::SELECT) : j.ds.release(Key::SELECT);
-        ASSERT_TRUE(j.ds.pad_events_taken(PAD_DEADLINE));
+        ASSERT_TRUE(j.ds.pad_events_taken(PAD_DEADLINE)) << "desmume-cli does not read the virtual joystick";
         Screens last;
+        std::optional<screens::Screen> changed;
         const auto settled = j.ds.wait_for(
             [&](const Screens &s) {
-                EXPECT_EQ(screens::text(s.top), screens::text(info)) << (down ? "SELECT held" : "SELECT released");
+                if (s.top != info)
+                    changed = s.top;
                 const auto t = clock_shown(s);
-                return t && *t >= before + 2;
+                return changed || (t && *t >= before + 2);
             },
             SCREEN_DEADLINE, &last);
+        ASSERT_FALSE(changed) << (down ? "SELECT held:\n" : "SELECT released:\n")
+                              << screens::side_by_side(info, *changed);
         ASSERT_TRUE(settled) << "the bottom screen's clock stopped:\n" << both(last);
-        if (HasFailure())
-            return;
     }
 }
 
