@@ -3,8 +3,10 @@
 // emulator start per journey (desmume_session.h); every wait is bounded.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 #include "cart_rom.h"
@@ -20,13 +22,23 @@ using Clock = std::chrono::steady_clock;
 // The host's time when the emulator starts: an afternoon hour (a 24-hour
 // clock that kept the PM flag would show 61 for 21), a day above 12 (day
 // and month cannot be swapped unseen).
-constexpr const char *FAKE_TIME = "2031-05-17 21:08:07";
-const std::tm FAKE_TM = [] {
+constexpr int FAKE_YEAR = 2031, FAKE_MONTH = 5, FAKE_DAY = 17, FAKE_HOUR = 21, FAKE_MINUTE = 8, FAKE_SECOND = 7;
+
+std::string fake_time()
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", FAKE_YEAR, FAKE_MONTH, FAKE_DAY, FAKE_HOUR,
+                  FAKE_MINUTE, FAKE_SECOND);
+    return text;
+}
+
+time_t seconds_of(int year, int month, int day, int hour, int minute, int second)
+{
     std::tm tm{};
-    tm.tm_year = 2031 - 1900, tm.tm_mon = 5 - 1, tm.tm_mday = 17;
-    tm.tm_hour = 21, tm.tm_min = 8, tm.tm_sec = 7;
-    return tm;
-}();
+    tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day;
+    tm.tm_hour = hour, tm.tm_min = minute, tm.tm_sec = second;
+    return timegm(&tm);
+}
 
 // A 12-character title: the whole of the header's title field.
 const std::string SLOT2_TITLE = "POKEMON EMER";
@@ -37,6 +49,8 @@ constexpr uint16_t ROM_AT_PORT = 0x0000;
 constexpr auto BOOT_DEADLINE = 20s;
 constexpr auto SCREEN_DEADLINE = 10s;
 constexpr auto PAD_DEADLINE = 5s;
+// The bottom clock's seconds changing twice: a whole second of frames.
+constexpr int FRAMES_RAN_SECONDS = 2;
 
 std::vector<uint8_t> slot2_rom()
 {
@@ -75,12 +89,12 @@ std::optional<time_t> clock_shown(const Screens &s)
     const auto fields = screens::read_ds_clock_line(s.bottom[screens::DS_BOTTOM_CLOCK]);
     if (!fields)
         return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = (*fields)[0] - 1900, tm.tm_mon = (*fields)[1] - 1, tm.tm_mday = (*fields)[2];
-    tm.tm_hour = (*fields)[3], tm.tm_min = (*fields)[4], tm.tm_sec = (*fields)[5];
-    const time_t t = timegm(&tm);
-    // timegm folds 31/02 into March: a shown date must be one.
-    if (tm.tm_mday != (*fields)[2] || tm.tm_mon != (*fields)[1] - 1)
+    const auto [year, month, day, hour, minute, second] = *fields;
+    const time_t t = seconds_of(year, month, day, hour, minute, second);
+    // timegm folds 31/02 into March: a date shown must be one.
+    std::tm back{};
+    gmtime_r(&t, &back);
+    if (back.tm_mday != day || back.tm_mon != month - 1)
         return std::nullopt;
     return t;
 }
@@ -95,33 +109,31 @@ struct Journey {
     Clock::time_point started = Clock::now();
     DesmumeSession ds;
     explicit Journey(std::optional<std::vector<uint8_t>> slot2)
-        : ds(built_equipment(), Options{DS_E2E_NDS_IMAGE, std::move(slot2), FAKE_TIME})
+        : ds(built_equipment(), Options{DS_E2E_NDS_IMAGE, std::move(slot2), fake_time()})
     {
     }
     // The faked clock's range: from its start to now, a second's slack.
     time_t earliest() const
     {
-        std::tm tm = FAKE_TM;
-        return timegm(&tm);
+        return seconds_of(FAKE_YEAR, FAKE_MONTH, FAKE_DAY, FAKE_HOUR, FAKE_MINUTE, FAKE_SECOND);
     }
     time_t latest() const
     {
         return earliest() + std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count() + 1;
     }
-    // Boots to the start screen with the bottom screen's clock on.
-    Screens boot()
+    // Boots to the start screen with the bottom screen's clock on; a failure
+    // (and std::nullopt) if it does not.
+    std::optional<Screens> boot()
     {
         Screens last;
         const auto booted = ds.wait_for(
             [](const Screens &s) { return s.top == screens::ds_start_screen() && clock_shown(s); },
             BOOT_DEADLINE, &last);
-        if (!booted) {
+        if (!booted)
             ADD_FAILURE() << "no start screen:\n"
                           << screens::side_by_side(screens::ds_start_screen(), last.top) << "bottom:\n"
                           << screens::printable(last.bottom) << ds.log();
-            throw SessionError("no start screen");
-        }
-        return *booted;
+        return booted;
     }
     // Presses START and holds it until the top screen is `expected`.
     void start_to(const screens::Screen &expected)
@@ -152,14 +164,18 @@ struct Journey {
 TEST(DsImage, BootsToTheStartScreenWithTheDsClockBelowAndSelectActsThere)
 {
     Journey j(slot2_rom());
-    const Screens boot = j.boot();
-    const time_t shown = *clock_shown(boot);
-    EXPECT_GE(shown, j.earliest()) << both(boot);
-    EXPECT_LE(shown, j.latest()) << both(boot);
+    const auto boot = j.boot();
+    ASSERT_TRUE(boot);
+    const time_t shown = *clock_shown(*boot);
+    EXPECT_GE(shown, j.earliest()) << both(*boot);
+    EXPECT_LE(shown, j.latest()) << both(*boot);
     // The faked date and hour, as the DS build writes them (the seconds run).
-    EXPECT_EQ(boot.bottom[screens::DS_BOTTOM_CLOCK].substr(0, 21), "   17/05/2031  21:08:") << both(boot);
+    const std::string date_and_hour =
+        screens::ds_clock_line(FAKE_YEAR, FAKE_MONTH, FAKE_DAY, FAKE_HOUR, FAKE_MINUTE, 0).substr(0, 21);
+    EXPECT_EQ(date_and_hour, "   17/05/2031  21:08:");
+    EXPECT_EQ(boot->bottom[screens::DS_BOTTOM_CLOCK].substr(0, 21), date_and_hour) << both(*boot);
     // Every frame draws the clock again: it moves on.
-    j.frames_past(shown, 2);
+    j.frames_past(shown, FRAMES_RAN_SECONDS);
 
     // The virtual joystick's SELECT reaches the program: on the start screen
     // (before any reading) SELECT opens the editor, which finds no clock and
@@ -177,13 +193,15 @@ TEST(DsImage, BootsToTheStartScreenWithTheDsClockBelowAndSelectActsThere)
 TEST(DsImage, StartShowsTheSlotsTitleAndNoClockAndSelectThereChangesNothing)
 {
     Journey j(slot2_rom());
-    j.boot();
+    ASSERT_TRUE(j.boot());
     const screens::Screen info = screens::no_clock_screen("   " + SLOT2_TITLE);
     ASSERT_NO_FATAL_FAILURE(j.start_to(info));
 
     // SELECT pressed, then released: the emulator takes each event, frames
     // run after each (the bottom clock moves on), and no capture meanwhile
-    // shows anything but the same screen.
+    // shows anything but the same screen. (That SELECT by the virtual
+    // joystick reaches the program at all, the boot test shows, where it
+    // acts.)
     for (const bool down : {true, false}) {
         const time_t before = *clock_shown(j.ds.capture());
         down ? j.ds.press(Key::SELECT) : j.ds.release(Key::SELECT);
@@ -195,7 +213,7 @@ TEST(DsImage, StartShowsTheSlotsTitleAndNoClockAndSelectThereChangesNothing)
                 if (s.top != info)
                     changed = s.top;
                 const auto t = clock_shown(s);
-                return changed || (t && *t >= before + 2);
+                return changed || (t && *t >= before + FRAMES_RAN_SECONDS);
             },
             SCREEN_DEADLINE, &last);
         ASSERT_FALSE(changed) << (down ? "SELECT held:\n" : "SELECT released:\n")
@@ -231,7 +249,7 @@ TEST(DsImage, AnEmptySlot2HasNoClock)
     std::cout << "Slot 2: " << slot2 << "\n";
 
     Journey j(std::nullopt);
-    j.boot();
+    ASSERT_TRUE(j.boot());
     j.start_to(screens::no_clock_screen(title_row(title)));
 }
 
