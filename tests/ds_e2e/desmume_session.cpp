@@ -283,7 +283,9 @@ void DesmumeSession::start_emulator(const Options &options)
 
     std::vector<std::string> env = environment_with({
         {"DISPLAY", display_},
-        {"HOME", folder_},  // its configuration and save files
+        // Its configuration (which could name other keys) and save files.
+        {"HOME", folder_},
+        {"XDG_CONFIG_HOME", folder_ + "/.config"},
         {"TZ", "UTC"},
         {"FAKETIME", "@" + options.fake_time},
         {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},

@@ -10,7 +10,9 @@
 // - Keys: START, A, B and the pad through the window's keyboard (Enter, X, Z,
 //   the arrows, with xdotool); SELECT, which no keyboard key reaches in
 //   desmume-cli, as button 5 of a virtual joystick: a named pipe that SDL
-//   reads js_event records from (virtual_pad.c makes it pass for a joystick).
+//   reads js_event records from (virtual_pad.c makes it pass for a joystick);
+//   SDL numbers the device it is given before any it finds, so the pipe is
+//   joystick 0 even beside a real one.
 // - Screens: the window captured with ImageMagick's import (256 x 384, the
 //   top screen above the bottom one); each screen's 30 x 20 grid, its cell
 //   (0, 0) at pixel (8, 16), decoded against the build's font
