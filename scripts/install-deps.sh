@@ -1,14 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when missing.
-# The DS image's tests run it in DeSmuME (desmume-cli) on a virtual X
-# display, press its keys with xdotool and capture its screens with
-# ImageMagick's import.
+# The DS image's tests run it in DeSmuME (desmume-cli) on a virtual X display
+# (xvfb), press its keys with xdotool, capture its screens with ImageMagick's
+# import and fake the host's clock, which DeSmuME's DS clock reads, with
+# libfaketime (faketime).
 set -eu
 
 PACKAGES="cmake ninja-build g++ make python3 googletest libgtest-dev \
 gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib \
 libmgba-dev console-setup-linux libpng-dev libsdl2-dev libelf-dev \
-desmume xvfb xdotool imagemagick"
+desmume xvfb xdotool imagemagick faketime"
 
 missing=""
 for p in $PACKAGES; do

@@ -368,6 +368,36 @@ Screen not_updated_screen(const std::string &read_back)
     return screen_of(rows);
 }
 
+Screen ds_bottom_screen(const std::string &clock_line)
+{
+    std::array<std::string, SCREEN_ROWS> rows;
+    rows[DS_BOTTOM_TITLE] = " Kestrin for DS";
+    rows[DS_BOTTOM_CLOCK_LABEL] = " DS clock:";
+    rows[DS_BOTTOM_CLOCK] = clock_line;
+    rows[DS_BOTTOM_HINT] = " In the editor, A takes it.";
+    return screen_of(rows);
+}
+
+std::string ds_clock_line(int year, int month, int day, int hour, int minute, int second)
+{
+    return format("   %02d/%02d/%04d  %02d:%02d:%02d", day, month, year, hour, minute, second);
+}
+
+std::optional<std::array<int, 6>> read_ds_clock_line(const std::string &row)
+{
+    // Every digit where the layout has one, and only there.
+    const std::string layout = "   ##/##/####  ##:##:##";
+    const std::string text = trimmed(row);
+    if (text.size() != layout.size())
+        return std::nullopt;
+    for (size_t i = 0; i < layout.size(); ++i)
+        if (layout[i] == '#' ? !is_digit(text[i]) : text[i] != layout[i])
+            return std::nullopt;
+    auto number = [&](size_t at, size_t digits) { return std::stoi(text.substr(at, digits)); };
+    return std::array<int, 6>{number(9, 4), number(6, 2), number(3, 2), number(15, 2), number(18, 2),
+                              number(21, 2)};
+}
+
 bool is_not_updated_screen(const Screen &s, uint8_t status, const std::array<uint8_t, 7> &bcd,
                            std::string *problem)
 {

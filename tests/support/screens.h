@@ -119,6 +119,22 @@ Screen clock_updated_screen();
 // "   No clock answers.").
 Screen not_updated_screen(const std::string &read_back);
 
+// ---- the DS build's bottom screen ----
+
+// Drawn by the DS platform every frame, in the top screen's grid: its title,
+// the DS's own clock, and what A does in the editor.
+constexpr int DS_BOTTOM_TITLE = 1, DS_BOTTOM_CLOCK_LABEL = 4, DS_BOTTOM_CLOCK = 5, DS_BOTTOM_HINT = 7;
+// The clock line when the DS's clock cannot be read.
+inline const std::string DS_CLOCK_NOT_READABLE = "   not readable";
+// The bottom screen with this clock line ("   dd/mm/yyyy  hh:mm:ss" or
+// DS_CLOCK_NOT_READABLE).
+Screen ds_bottom_screen(const std::string &clock_line);
+// The clock line for a date and time (year in full).
+std::string ds_clock_line(int year, int month, int day, int hour, int minute, int second);
+// The date and time a clock line shows, as {year, month, day, hour, minute,
+// second}, if it is laid out as "   dd/mm/yyyy  hh:mm:ss".
+std::optional<std::array<int, 6>> read_ds_clock_line(const std::string &row);
+
 // ---- checks that hold whatever the clock answered ----
 
 constexpr uint8_t STATUS_POWER = 0x80;
