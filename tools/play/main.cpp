@@ -190,6 +190,13 @@ int main(int argc, char **argv)
         return EXIT_USAGE;
     }
 
+    // A run that keeps the cartridge replaces the file at each save: one
+    // made read-only is refused, not replaced.
+    if (!options.no_cart && !options.trial && !play::check_state_writable(options.state_path, &error)) {
+        say((state_given ? "--state " : "") + error);
+        return EXIT_USAGE;
+    }
+
     // Everything that can refuse the run comes before the state file is
     // touched: a run that does not start leaves it as it was.
     std::unique_ptr<play::SdlWindow> window;

@@ -21,7 +21,7 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
-    const std::string cmd = "rm -rf '" + path_ + "'";
+    const std::string cmd = "rm -rf " + shell_quoted(path_);
     if (std::system(cmd.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
@@ -44,6 +44,14 @@ bool file_exists(const std::string &path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string shell_quoted(const std::string &word)
+{
+    std::string out = "'";
+    for (char c : word)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 }  // namespace play_test

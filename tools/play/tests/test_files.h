@@ -22,5 +22,8 @@ private:
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 bool file_exists(const std::string &path);
+// A word for a shell command line, whatever it holds (a space, a quote, a
+// dollar): in single quotes, each of its own written '\''.
+std::string shell_quoted(const std::string &word);
 
 }  // namespace play_test

@@ -19,10 +19,16 @@
 
 #include "platform/bus_facts.h"
 #include "play_process.h"
+#include "state_format.h"
 
 namespace {
 
 using play_test::TempDir;
+
+std::string q(const std::string &word)
+{
+    return play_test::shell_quoted(word);
+}
 
 struct Outcome {
     int status = -1;  // the exit status, -1 if killed
@@ -127,7 +133,8 @@ std::string listing(const std::string &dir)
             struct stat st;
             if (name == "." || name == ".." || ::lstat(path.c_str(), &st) != 0)
                 continue;
-            std::string entry = name + " mode " + std::to_string(st.st_mode) + " size " + std::to_string(st.st_size);
+            std::string entry = name + " mode " + std::to_string(st.st_mode) + " owner " + std::to_string(st.st_uid) +
+                                " size " + std::to_string(st.st_size);
             if (S_ISREG(st.st_mode))
                 entry += " " + play_test::read_file(path);
             if (S_ISDIR(st.st_mode))
@@ -216,6 +223,73 @@ TEST(BadStatePaths, EachIsRefusedInOneLineAndLeftAsItIs)
         EXPECT_EQ(listing(d), before);
     }
     ::close(sock);
+}
+
+// A state file the run would replace but may not write is refused at
+// start, named and called read-only, status 2, and left as it was: one its
+// owner made read-only, whoever runs the player (root too), and one this
+// user may not write. As root, the player also runs as another user.
+TEST(BadStatePaths, AReadOnlyStateFileIsRefusedNotReplaced)
+{
+    TempDir dir;
+    constexpr uid_t OTHER = 65534;  // nobody
+    const bool root = ::geteuid() == 0;
+    // A folder everyone may write, so that only the file's own mode refuses.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string d = dir.path() + "/shared";
+    ASSERT_EQ(::mkdir(d.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
+    const std::string state = play::format_state(play::CartState{});
+    auto make = [&](const std::string &name, mode_t mode, uid_t owner) {
+        play_test::write_file(d + "/" + name, state);
+        EXPECT_EQ(::chmod((d + "/" + name).c_str(), mode), 0);
+        if (owner != ::geteuid())
+            EXPECT_EQ(::chown((d + "/" + name).c_str(), owner, (gid_t)-1), 0);
+    };
+    make("mine-0444.state", 0444, ::geteuid());
+    make("mine-0555.state", 0555, ::geteuid());
+    make("mine-0644.state", 0644, ::geteuid());
+    if (root) {
+        make("theirs-0444.state", 0444, OTHER);
+        make("theirs-0644.state", 0644, OTHER);
+    }
+    const std::string before = listing(d);
+    const std::string as_other = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const std::string play = q(KESTRIN_PLAY_BINARY) + " --dead-battery --state ";
+    const std::string ro = " gives its owner no write permission); it is left as it is";
+    struct Case {
+        bool needs_root;
+        std::string command;
+        int status;
+        std::string line;
+    } cases[] = {
+        {false, play + q(d + "/mine-0444.state"), 2,
+         "kestrin-play: --state " + d + "/mine-0444.state is read-only (its mode 0444" + ro},
+        {false, play + q(d + "/mine-0555.state"), 2,
+         "kestrin-play: --state " + d + "/mine-0555.state is read-only (its mode 0555" + ro},
+        // Not refused for its mode: it goes on to look for a terminal.
+        {false, play + q(d + "/mine-0644.state"), 3,
+         "kestrin-play: no display for a window, and standard input is not a terminal"},
+        {true, as_other + play + q(d + "/theirs-0444.state"), 2,
+         "kestrin-play: --state " + d + "/theirs-0444.state is read-only (its mode 0444" + ro},
+        {true, as_other + play + q(d + "/mine-0644.state"), 2,
+         "kestrin-play: --state " + d + "/mine-0644.state is read-only for this user (Permission denied, mode 0644, "
+         "owner 0); it is left as it is"},
+        {true, as_other + play + q(d + "/theirs-0644.state"), 3,
+         "kestrin-play: no display for a window, and standard input is not a terminal"},
+    };
+    for (const Case &c : cases) {
+        if (c.needs_root && !root)
+            continue;
+        SCOPED_TRACE(c.command);
+        const Outcome o = run(c.command, dir);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err, c.line + "\n");
+        EXPECT_EQ(listing(d), before);
+    }
+    if (!root) {
+        GTEST_SKIP() << "the cases of another user's file need root";
+    }
 }
 
 // Both tools read --datetime with the one calendar: a text either refuses,
