@@ -243,8 +243,9 @@ TEST(BadStatePaths, AReadOnlyStateFileIsRefusedNotReplaced)
     auto make = [&](const std::string &name, mode_t mode, uid_t owner) {
         play_test::write_file(d + "/" + name, state);
         EXPECT_EQ(::chmod((d + "/" + name).c_str(), mode), 0);
-        if (owner != ::geteuid())
+        if (owner != ::geteuid()) {
             EXPECT_EQ(::chown((d + "/" + name).c_str(), owner, (gid_t)-1), 0);
+        }
     };
     make("mine-0444.state", 0444, ::geteuid());
     make("mine-0555.state", 0555, ::geteuid());
