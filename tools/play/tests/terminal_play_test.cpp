@@ -445,7 +445,7 @@ TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
     p.start(play_args(state, {"--datetime", "2030-01-15 10:20:00"}));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
     // The directory goes, and a file takes its place: no save can succeed.
-    ASSERT_EQ(std::system(("rm -rf '" + sub + "' && touch '" + sub + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("rm -rf " + play_test::shell_quoted(sub) + " && touch " + play_test::shell_quoted(sub)).c_str()), 0);
     p.send(TAB);
     ASSERT_TRUE(p.wait_for_text("15 / 01 / 2030")) << p.screen_dump();
     p.send(ENTER);
@@ -456,7 +456,7 @@ TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
         << p.status_line();
 
     // Room again: the save at quit keeps the clock, and the run ends well.
-    ASSERT_EQ(std::system(("rm -f '" + sub + "' && mkdir '" + sub + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("rm -f " + play_test::shell_quoted(sub) + " && mkdir " + play_test::shell_quoted(sub)).c_str()), 0);
     p.send(ESC);
     EXPECT_EQ(p.wait_exit(), 0);
     EXPECT_EQ(last_line(p.output()).find("the clock was not kept"), std::string::npos) << p.output();
@@ -511,13 +511,13 @@ TEST(Refusals, ARunThatDoesNotStartLeavesTheStateAlone)
     const std::string state = dir.path() + "/cart.state";
     play::CartState kept = play::fresh_cart(play::wall_ms());
     play_test::write_file(state, play::format_state(kept));
-    const std::string options = " --state " + state + " --title CHANGED --dead-battery --datetime '2040-01-01 00:00:00'";
-    const std::string play = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(KESTRIN_PLAY_BINARY);
+    const std::string options = " --state " + play_test::shell_quoted(state) + " --title CHANGED --dead-battery --datetime '2040-01-01 00:00:00'";
+    const std::string play = "env -u DISPLAY -u WAYLAND_DISPLAY " + play_test::shell_quoted(KESTRIN_PLAY_BINARY);
     for (const std::string &command : {
              play + options + " </dev/null",
              play + options + " --terminal </dev/null",
              play + options + " --window </dev/null",
-             "SDL_VIDEODRIVER=offscreen " + play + options + " --window --image " + state + " </dev/null",
+             "SDL_VIDEODRIVER=offscreen " + play + options + " --window --image " + play_test::shell_quoted(state) + " </dev/null",
          }) {
         SCOPED_TRACE(command);
         const int status = std::system((command + " 2>/dev/null").c_str());
@@ -551,8 +551,9 @@ TEST(NoTerminal, WithoutATerminalOrADisplayItSaysSoAndEnds)
 {
     TempDir dir;
     const std::string err = dir.path() + "/err";
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(KESTRIN_PLAY_BINARY) +
-                            " --state " + dir.path() + "/cart.state </dev/null >/dev/null 2>" + err;
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + play_test::shell_quoted(KESTRIN_PLAY_BINARY) +
+                            " --state " + play_test::shell_quoted(dir.path() + "/cart.state") +
+                            " </dev/null >/dev/null 2>" + play_test::shell_quoted(err);
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);  // make run's cue for the headless demo
@@ -620,7 +621,7 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
         EXPECT_EQ(last_line(p.output()), "kestrin-play: " + line);
         EXPECT_EQ(play_test::read_file(state), c.kept_text);
         // Nothing beside it either: no lock, no bad copy, no temporary file.
-        EXPECT_EQ(std::system(("test \"$(ls -A '" + dir.path() + "/kestrin')\" = cart.state").c_str()), 0);
+        EXPECT_EQ(std::system(("test \"$(ls -A " + play_test::shell_quoted(dir.path() + "/kestrin") + ")\" = cart.state").c_str()), 0);
     }
 }
 
@@ -730,7 +731,7 @@ TEST(TerminalPlay, AtTheSmallestSizeALongWarningIsShownInFullWrapped)
     // A path as long as a home directory's usual one: the first and the
     // third line then fill the width to the last cell.
     const std::string sub = dir.path() + "/share/kestrin";
-    ASSERT_EQ(std::system(("mkdir -p '" + sub + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p " + play_test::shell_quoted(sub)).c_str()), 0);
     const std::string state = sub + "/cart.state";
     ASSERT_EQ(state.size(), 49u);
     play_test::write_file(state, "# Kestrin player: the virtual cartridge in the slot\nformat 1\n");

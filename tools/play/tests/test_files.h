@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell_quoted.h"
+
 namespace play_test {
 
 // A directory that is removed with everything in it when the test ends.
@@ -22,8 +24,6 @@ private:
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 bool file_exists(const std::string &path);
-// A word for a shell command line, whatever it holds (a space, a quote, a
-// dollar): in single quotes, each of its own written '\''.
-std::string shell_quoted(const std::string &word);
+using test_support::shell_quoted;
 
 }  // namespace play_test

@@ -40,7 +40,7 @@ Outcome run(const std::string &command, const TempDir &dir, std::string *out = n
 {
     const std::string err = dir.path() + "/stderr", std_out = dir.path() + "/stdout";
     const std::string line =
-        "env -u DISPLAY -u WAYLAND_DISPLAY " + command + " </dev/null >" + std_out + " 2>" + err;
+        "env -u DISPLAY -u WAYLAND_DISPLAY " + command + " </dev/null >" + q(std_out) + " 2>" + q(err);
     const int status = std::system(line.c_str());
     Outcome o;
     o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -73,11 +73,11 @@ TEST(OneLineErrors, EveryRefusalIsOneLineWithAFailingStatus)
     play_test::write_file(d + "/bad-complement.gba",
                           patched(HEADER_COMPLEMENT_OFFSET, (char)(image_bytes()[HEADER_COMPLEMENT_OFFSET] + 1)));
 
-    const std::string play = std::string(KESTRIN_PLAY_BINARY) + " --state " + d + "/cart.state";
+    const std::string play = q(KESTRIN_PLAY_BINARY) + " --state " + q(d + "/cart.state");
     const std::string offscreen_play = "SDL_VIDEODRIVER=offscreen " + play + " --window";
-    const std::string emu = std::string(KESTRIN_EMU_BINARY) + " --frames 2";
-    const std::string image = std::string(" --image ") + KESTRIN_IMAGE_FOR_TESTS;
-    const std::string font = std::string(" --font ") + KESTRIN_FONT_FOR_TESTS;
+    const std::string emu = q(KESTRIN_EMU_BINARY) + " --frames 2";
+    const std::string image = " --image " + q(KESTRIN_IMAGE_FOR_TESTS);
+    const std::string font = " --font " + q(KESTRIN_FONT_FOR_TESTS);
     struct Case {
         std::string command;
         int status;
@@ -87,28 +87,28 @@ TEST(OneLineErrors, EveryRefusalIsOneLineWithAFailingStatus)
         {"DISPLAY=:97 " + play + " --window", 3,
          "kestrin-play: no display for a window: the X display :97 (DISPLAY) cannot be opened"},
         {play + " --terminal", 3, "kestrin-play: --terminal: standard input is not a terminal"},
-        {offscreen_play + " --image " + d + "/notes.txt", 1,
+        {offscreen_play + " --image " + q(d + "/notes.txt"), 1,
          "kestrin-play: " + d + "/notes.txt is not a GBA image: no GBA header (the byte at 0xB2 is not 0x96)"},
-        {offscreen_play + " --image " + d + "/missing.gba", 1,
+        {offscreen_play + " --image " + q(d + "/missing.gba"), 1,
          "kestrin-play: cannot read the image " + d + "/missing.gba (No such file or directory)"},
-        {offscreen_play + " --font " + d, 1, "kestrin-play: the font " + d + " is not a file"},
+        {offscreen_play + " --font " + q(d), 1, "kestrin-play: the font " + d + " is not a file"},
         {emu + image + font + " --png /etc/passwd", 1,
          "kestrin-emu: cannot make the directory /etc/passwd (Not a directory)"},
         {emu + image + font + " --png /etc/passwd/screens", 1,
          "kestrin-emu: cannot make the directory /etc/passwd/screens (Not a directory)"},
-        {emu + " --image " + d + "/notes.txt" + font, 1,
+        {emu + " --image " + q(d + "/notes.txt") + font, 1,
          "kestrin-emu: " + d + "/notes.txt is not a GBA image: no GBA header (the byte at 0xB2 is not 0x96)"},
-        {emu + " --image " + d + "/short.gba" + font, 1,
+        {emu + " --image " + q(d + "/short.gba") + font, 1,
          "kestrin-emu: " + d + "/short.gba is not a GBA image: a multiboot image is 196 bytes to 256 KiB, this one 192"},
-        {emu + " --image " + d + "/no-fixed-byte.gba" + font, 1,
+        {emu + " --image " + q(d + "/no-fixed-byte.gba") + font, 1,
          "kestrin-emu: " + d + "/no-fixed-byte.gba is not a GBA image: no GBA header (the byte at 0xB2 is not 0x96)"},
-        {emu + " --image " + d + "/bad-complement.gba" + font, 1,
+        {emu + " --image " + q(d + "/bad-complement.gba") + font, 1,
          "kestrin-emu: " + d + "/bad-complement.gba is not a GBA image: the GBA header's complement check fails"},
-        {emu + " --image " + d + font, 1, "kestrin-emu: the image " + d + " is not a file"},
-        {emu + " --image " + d + "/missing.gba" + font, 1,
+        {emu + " --image " + q(d) + font, 1, "kestrin-emu: the image " + d + " is not a file"},
+        {emu + " --image " + q(d + "/missing.gba") + font, 1,
          "kestrin-emu: cannot read the image " + d + "/missing.gba (No such file or directory)"},
-        {emu + image + " --font " + d, 1, "kestrin-emu: the font " + d + " is not a file"},
-        {emu + image + " --font " + d + "/notes.txt", 1, "kestrin-emu: a font file holds 96 glyphs"},
+        {emu + image + " --font " + q(d), 1, "kestrin-emu: the font " + d + " is not a file"},
+        {emu + image + " --font " + q(d + "/notes.txt"), 1, "kestrin-emu: a font file holds 96 glyphs"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
@@ -184,40 +184,40 @@ TEST(BadStatePaths, EachIsRefusedInOneLineAndLeftAsItIs)
     const bool device = ::mknod((d + "/zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0;
     const std::string before = listing(d);
 
-    const std::string play = "timeout 10 " + std::string(KESTRIN_PLAY_BINARY) + " --terminal";
+    const std::string play = "timeout 10 " + q(KESTRIN_PLAY_BINARY) + " --terminal";
     const std::string left = "; it is left as it is";
     struct Case {
         std::string args;
         std::string line;  // all of standard error but the newline
     } cases[] = {
-        {" --state " + d + "/notes.txt",
+        {" --state " + q(d + "/notes.txt"),
          "--state " + d + "/notes.txt is not a kestrin-play state file (it does not begin with \"# Kestrin player: "
                           "the virtual cartridge in the slot\")" + left},
-        {" --state " + d + "/game.sav",
+        {" --state " + q(d + "/game.sav"),
          "--state " + d + "/game.sav is not a kestrin-play state file (it does not begin with \"# Kestrin player: "
                           "the virtual cartridge in the slot\")" + left},
-        {" --state " + d + "/cut.state",
+        {" --state " + q(d + "/cut.state"),
          "--state " + d + "/cut.state is not a kestrin-play state file (it does not begin with \"# Kestrin player: "
                           "the virtual cartridge in the slot\")" + left},
-        {" --state " + d + "/link",
+        {" --state " + q(d + "/link"),
          "--state " + d + "/link (a link to " + d + "/notes.txt) is not a kestrin-play state file (it does not "
                           "begin with \"# Kestrin player: the virtual cartridge in the slot\")" + left},
-        {" --state " + d + "/fifo", "--state " + d + "/fifo is a FIFO (a named pipe), not a state file" + left},
-        {" --state " + d + "/socket", "--state " + d + "/socket is a socket, not a state file" + left},
-        {" --state " + d + "/folder", "--state " + d + "/folder is a folder, not a state file" + left},
-        {" --state " + d + "/loop", "--state " + d + "/loop is a symbolic link that goes round in a loop, not a state file" + left},
-        {" --state " + d + "/no/such/x.state",
+        {" --state " + q(d + "/fifo"), "--state " + d + "/fifo is a FIFO (a named pipe), not a state file" + left},
+        {" --state " + q(d + "/socket"), "--state " + d + "/socket is a socket, not a state file" + left},
+        {" --state " + q(d + "/folder"), "--state " + d + "/folder is a folder, not a state file" + left},
+        {" --state " + q(d + "/loop"), "--state " + d + "/loop is a symbolic link that goes round in a loop, not a state file" + left},
+        {" --state " + q(d + "/no/such/x.state"),
          "--state " + d + "/no/such/x.state: there is no folder " + d + "/no/such (the player makes only its own folder)"},
-        {" --state " + d + "/notes.txt/x.state", "--state " + d + "/notes.txt/x.state: " + d + "/notes.txt is not a folder"},
+        {" --state " + q(d + "/notes.txt/x.state"), "--state " + d + "/notes.txt/x.state: " + d + "/notes.txt is not a folder"},
         // The default place: whatever regular file stands there is the player's, but not a FIFO.
         {" --dead-battery", d + "/xdg/kestrin/cart.state is a FIFO (a named pipe), not a state file" + left},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     if (device)
-        all.push_back({" --state " + d + "/zero", "--state " + d + "/zero is a character device, not a state file" + left});
+        all.push_back({" --state " + q(d + "/zero"), "--state " + d + "/zero is a character device, not a state file" + left});
     for (const Case &c : all) {
         SCOPED_TRACE(c.args);
-        const Outcome o = run("XDG_DATA_HOME=" + d + "/xdg " + play + c.args, dir);
+        const Outcome o = run("XDG_DATA_HOME=" + q(d + "/xdg") + " " + play + c.args, dir);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.err, "kestrin-play: " + c.line + "\n");
         EXPECT_EQ(listing(d), before);
@@ -293,15 +293,47 @@ TEST(BadStatePaths, AReadOnlyStateFileIsRefusedNotReplaced)
     }
 }
 
+// Paths may hold any character a file name may: both tools, and the image,
+// font and state file they are given, in a folder whose name holds a space,
+// quotes and a dollar sign, run as from any other.
+TEST(OddPaths, BothToolsRunFromAndOnPathsWithSpacesAndQuotes)
+{
+    TempDir dir;
+    const std::string odd = dir.path() + "/a b 'c' \"d\" $HOME";
+    ASSERT_EQ(::mkdir(odd.c_str(), 0700), 0);
+    for (const auto &[name, from] : {std::pair<std::string, std::string>{"kestrin-play", KESTRIN_PLAY_BINARY},
+                                     {"kestrin-emu", KESTRIN_EMU_BINARY}})
+        ASSERT_EQ(::symlink(from.c_str(), (odd + "/" + name).c_str()), 0);
+    play_test::write_file(odd + "/image.gba", image_bytes());
+    play_test::write_file(odd + "/font.bin", play_test::read_file(KESTRIN_FONT_FOR_TESTS));
+
+    std::string out;
+    const Outcome emu = run(q(odd + "/kestrin-emu") + " --image " + q(odd + "/image.gba") + " --font " +
+                                q(odd + "/font.bin") + " --text --frames 3",
+                            dir, &out);
+    EXPECT_EQ(emu.status, 0) << emu.err;
+    EXPECT_NE(out.find("\nFrame 1\n+---"), std::string::npos) << out;
+    // The player gets as far as looking for a terminal, with its state file
+    // in that folder untouched.
+    const Outcome play = run(q(odd + "/kestrin-play") + " --state " + q(odd + "/cart.state"), dir);
+    EXPECT_EQ(play.status, 3);
+    EXPECT_EQ(play.err, "kestrin-play: no display for a window, and standard input is not a terminal\n");
+    const Outcome refused = run(q(odd + "/kestrin-play") + " --state " + q(odd + "/font.bin"), dir);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.find("kestrin-play: --state " + odd + "/font.bin is not a kestrin-play state file"), 0u)
+        << refused.err;
+    EXPECT_FALSE(play_test::file_exists(odd + "/cart.state"));
+}
+
 // Both tools read --datetime with the one calendar: a text either refuses,
 // it refuses with the same reason (the player's names its weekday too), and
 // a wrong option's status. The emulator tool takes no weekday after it.
 TEST(DateTimeOption, BothToolsRefuseABadDateTimeWithTheCalendarsReason)
 {
     TempDir dir;
-    const std::string play = std::string(KESTRIN_PLAY_BINARY) + " --state " + dir.path() + "/cart.state";
-    const std::string emu = std::string(KESTRIN_EMU_BINARY) + " --frames 2 --image " + KESTRIN_IMAGE_FOR_TESTS +
-                            " --font " + KESTRIN_FONT_FOR_TESTS;
+    const std::string play = q(KESTRIN_PLAY_BINARY) + " --state " + q(dir.path() + "/cart.state");
+    const std::string emu = q(KESTRIN_EMU_BINARY) + " --frames 2 --image " + q(KESTRIN_IMAGE_FOR_TESTS) +
+                            " --font " + q(KESTRIN_FONT_FOR_TESTS);
     const std::string NOT = " is not YYYY-MM-DD HH:MM:SS";
     struct Case {
         std::string text;
@@ -341,9 +373,9 @@ TEST(DateTimeOption, BothToolsRefuseABadDateTimeWithTheCalendarsReason)
 TEST(TitleOption, BothToolsGiveTheTitlesLength)
 {
     TempDir dir;
-    const std::string play = std::string(KESTRIN_PLAY_BINARY) + " --state " + dir.path() + "/cart.state";
-    const std::string emu = std::string(KESTRIN_EMU_BINARY) + " --frames 2 --image " + KESTRIN_IMAGE_FOR_TESTS +
-                            " --font " + KESTRIN_FONT_FOR_TESTS;
+    const std::string play = q(KESTRIN_PLAY_BINARY) + " --state " + q(dir.path() + "/cart.state");
+    const std::string emu = q(KESTRIN_EMU_BINARY) + " --frames 2 --image " + q(KESTRIN_IMAGE_FOR_TESTS) +
+                            " --font " + q(KESTRIN_FONT_FOR_TESTS);
     std::string out;
     ASSERT_EQ(run(play + " --help", dir, &out).status, 0);
     EXPECT_NE(out.find("\n  --title TEXT         cartridge title, up to 12 bytes; C escapes allowed\n"),
@@ -377,8 +409,8 @@ TEST(OneLineErrors, RepeatedEmulatorMessagesAreCounted)
     std::memcpy(&image[MULTIBOOT_ENTRY_OFFSET], &jump_away, 4);
     play_test::write_file(dir.path() + "/astray.gba", image);
 
-    const Outcome o = run(std::string(KESTRIN_EMU_BINARY) + " --frames 10 --image " + dir.path() + "/astray.gba" +
-                              " --font " + KESTRIN_FONT_FOR_TESTS,
+    const Outcome o = run(q(KESTRIN_EMU_BINARY) + " --frames 10 --image " + q(dir.path() + "/astray.gba") +
+                              " --font " + q(KESTRIN_FONT_FOR_TESTS),
                           dir);
     EXPECT_EQ(o.status, 0);
     const std::string message = "Jumped to invalid address";
@@ -399,8 +431,8 @@ TEST(OneLineErrors, RepeatedEmulatorMessagesAreCounted)
 TEST(EmulatorTool, ScreensAreLabelledWithTheirFrameOnce)
 {
     TempDir dir;
-    const std::string tool = std::string(KESTRIN_EMU_BINARY) + " --image " + KESTRIN_IMAGE_FOR_TESTS +
-                             " --font " + KESTRIN_FONT_FOR_TESTS + " --text";
+    const std::string tool = q(KESTRIN_EMU_BINARY) + " --image " + q(KESTRIN_IMAGE_FOR_TESTS) +
+                             " --font " + q(KESTRIN_FONT_FOR_TESTS) + " --text";
     std::string out;
     ASSERT_EQ(run(tool + " --keys START@10 --frames 30", dir, &out).status, 0);
     EXPECT_NE(out.find("\nFrame 1\n+---"), std::string::npos) << out;
@@ -417,8 +449,8 @@ TEST(EmulatorTool, ScreensAreLabelledWithTheirFrameOnce)
 TEST(EmulatorTool, ChipTranslatedKeepsASave)
 {
     TempDir dir;
-    const std::string tool = std::string(KESTRIN_EMU_BINARY) + " --image " + KESTRIN_IMAGE_FOR_TESTS +
-                             " --font " + KESTRIN_FONT_FOR_TESTS +
+    const std::string tool = q(KESTRIN_EMU_BINARY) + " --image " + q(KESTRIN_IMAGE_FOR_TESTS) +
+                             " --font " + q(KESTRIN_FONT_FOR_TESTS) +
                              " --text --chip translated --datetime '2024-12-31 23:59:58'";
     std::string out;
     ASSERT_EQ(run(tool + " --keys START@10,SELECT@20,DOWN@30,START@40,START@50", dir, &out).status, 0);
