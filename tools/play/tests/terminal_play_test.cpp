@@ -269,6 +269,35 @@ TEST(StateRoundTrip, APowerFlagIsShownOnceAndClearedByTheRead)
     }
 }
 
+// A change of the status alone is saved at once too: killed with no chance
+// to save at quit, right after the read that cleared a --dead-battery
+// cartridge's power flag, the player leaves the flag cleared, and the next
+// run reads no power failure.
+TEST(StateRoundTrip, AKillAfterAStatusOnlyChangeLosesNothing)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/cart.state";
+    {
+        PlayProcess p;
+        p.start(play_args(state, {"--dead-battery"}));
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        p.send(ENTER);
+        ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 0  IntAE: 0")) << p.screen_dump();
+        p.kill_with(SIGKILL);
+        const int status = p.wait_exit();
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    EXPECT_EQ(read_state(state).status, 0x02);
+    PlayProcess p;
+    p.start(play_args(state));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    refresh(p);
+    EXPECT_NE(play_test::joined(p.screen()).find("Power: 0  12/24: 0"), std::string::npos) << p.screen_dump();
+    EXPECT_EQ(p.screen()[INFO_POWER_WARNING].find("Power flag raised!"), std::string::npos) << p.screen_dump();
+    p.send(ESC);
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
 int64_t local_seconds_since_2000()
 {
     const time_t now = time(nullptr);
