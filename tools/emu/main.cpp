@@ -13,6 +13,7 @@
 #include "font_decoder.h"
 #include "image_check.h"
 #include "key_script.h"
+#include "option_number.h"
 #include "platform/bus_facts.h"
 
 namespace {
@@ -58,7 +59,10 @@ const std::string USAGE =
     "  --png DIR             write each new screen as DIR/frame-NNNNN.png\n"
     "  --bus-log             print every GPIO access: cycle, then e.g. GPIO_DATA write 5 (hex)\n"
     "  --busy                print each frame's busy cycles (start of work to VBlankIntrWait)\n"
-    "  --mgba-log            let mGBA's warnings and errors through to standard error\n";
+    "  --mgba-log            let mGBA's warnings and errors through to standard error\n"
+    "  --help                this text\n"
+    "\n"
+    "Exit status: 0; 1 when a file or directory cannot be used; 2 for a wrong option.\n";
 
 // The demo: each step's key and what it does. The captions say what the
 // program is asked to do, not what the clock answers: that depends on the
@@ -88,7 +92,7 @@ constexpr int DEMO_GAP = 30;  // frames between steps, about half a second
 
 [[noreturn]] void fail(const std::string &message)
 {
-    std::cerr << "kestrin-emu: " << message << "\n(kestrin-emu --help for usage)\n";
+    std::cerr << "kestrin-emu: " << message << "\n";
     std::exit(2);
 }
 
@@ -117,10 +121,10 @@ chip_model::DateTime parse_bcd_record(const std::string &text)
     for (int i = 0; i < 7; ++i) {
         const size_t comma = text.find(',', pos);
         const std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        if (item.empty() || item.size() > 2 ||
-            item.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        uint64_t byte = 0;
+        if (!emu::parse_number(item, 16, 0xFF, &byte))
             fail("--datetime-bcd takes 7 hex bytes separated by commas");
-        d[i] = (uint8_t)std::stoi(item, nullptr, 16);
+        d[i] = (uint8_t)byte;
         if (i < 6 && comma == std::string::npos)
             fail("--datetime-bcd takes 7 hex bytes separated by commas");
         pos = comma + 1;
@@ -202,18 +206,20 @@ int main(int argc, char **argv)
             cart.datetime_as_read = true;
         } else if (a == "--status") {
             const std::string v = value();
-            if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                fail("--status takes one hex byte");
-            status = std::stoi(v, nullptr, 16);
+            uint64_t byte = 0;
+            if (!emu::parse_number(v, 16, 0xFF, &byte))
+                fail("--status takes one hex byte, 0 to ff, not \"" + v + "\"");
+            status = (int)byte;
         } else if (a == "--power-fail") {
             power_fail = true;
         } else if (a == "--vba-bug-compat") {
             cart.vba_bug_compat = true;
         } else if (a == "--rom-at-port" || a == "--waitcnt") {
             const std::string v = value();
-            if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                fail(a + " takes a hex halfword");
-            const uint16_t halfword = (uint16_t)std::stoi(v, nullptr, 16);
+            uint64_t n = 0;
+            if (!emu::parse_number(v, 16, 0xFFFF, &n))
+                fail(a + " takes a hex halfword, 0 to ffff, not \"" + v + "\"");
+            const uint16_t halfword = (uint16_t)n;
             if (a == "--waitcnt")
                 before_start.push_back(emu::BusWrite{WAITCNT_ADDRESS, halfword});
             else
@@ -222,9 +228,11 @@ int main(int argc, char **argv)
             keys_text = value();
         } else if (a == "--frames") {
             const std::string v = value();
-            if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos)
-                fail("--frames takes a number");
-            frames = std::stol(v);
+            uint64_t n = 0;
+            if (!emu::parse_number(v, 10, emu::MAX_RUN_FRAMES, &n))
+                fail("--frames takes a number of frames from 0 to " + std::to_string(emu::MAX_RUN_FRAMES) +
+                     ", not \"" + v + "\"");
+            frames = (long)n;
         } else if (a == "--demo") {
             demo = true;
         } else if (a == "--text") {
@@ -238,7 +246,8 @@ int main(int argc, char **argv)
         } else if (a == "--mgba-log") {
             emu::show_emulator_warnings(true);
         } else {
-            fail("unknown option " + a);
+            fail((a.rfind("-", 0) == 0 ? "unknown option \"" : "takes no arguments, only options; not \"") + a +
+                 "\" (see --help)");
         }
     }
     if (image.empty() || font.empty())

@@ -197,7 +197,8 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else {
-            *error = "unknown option \"" + arg + "\" (see --help)";
+            *error = (arg.rfind("-", 0) == 0 ? "unknown option \"" : "takes no arguments, only options; not \"") +
+                     arg + "\" (see --help)";
             return false;
         }
     }

@@ -43,7 +43,8 @@ TEST(KeyScript, EventsAndTheKeysHeldInEachFrame)
 TEST(KeyScript, MalformedScriptsAreRefused)
 {
     for (const char *bad : {"START", "FIRE@3", "START@", "START@x", "START@3+", "START@3,", ",START@3",
-                            "START+@3", "@3"}) {
+                            "START+@3", "@3", "START@10+0", "START@100000000+1", "START@99999999999999999999999",
+                            "START@1+18446744073709551615"}) {
         EXPECT_THROW(emu::parse_key_script(bad), std::invalid_argument) << bad;
     }
 }

@@ -325,6 +325,75 @@ TEST(OddPaths, BothToolsRunFromAndOnPathsWithSpacesAndQuotes)
     EXPECT_FALSE(play_test::file_exists(odd + "/cart.state"));
 }
 
+// Every number a tool takes is checked for its range: past it, or past any
+// integer, it is the option's one line and status 2, never an abort.
+TEST(Numbers, EveryNumberPastItsRangeIsTheOptionsOneLineError)
+{
+    TempDir dir;
+    const std::string emu = q(KESTRIN_EMU_BINARY) + " --image " + q(KESTRIN_IMAGE_FOR_TESTS) + " --font " +
+                            q(KESTRIN_FONT_FOR_TESTS);
+    const std::string play = q(KESTRIN_PLAY_BINARY) + " --state " + q(dir.path() + "/cart.state");
+    const std::string huge = "99999999999999999999999";  // past any integer of 64 bits
+    const std::string past = " ends past frame 100000000, the most a run has";
+    struct Case {
+        std::string command, line;
+    } cases[] = {
+        {emu + " --frames " + huge, "kestrin-emu: --frames takes a number of frames from 0 to 100000000, not \"" + huge + "\""},
+        {emu + " --frames 100000001", "kestrin-emu: --frames takes a number of frames from 0 to 100000000, not \"100000001\""},
+        {emu + " --frames -1", "kestrin-emu: --frames takes a number of frames from 0 to 100000000, not \"-1\""},
+        {emu + " --keys START@" + huge, "kestrin-emu: key event 'START@" + huge + "'" + past},
+        {emu + " --keys START@1+" + huge, "kestrin-emu: key event 'START@1+" + huge + "'" + past},
+        {emu + " --keys START@99999999+2", "kestrin-emu: key event 'START@99999999+2'" + past},
+        {emu + " --keys START@18446744073709551615+1", "kestrin-emu: key event 'START@18446744073709551615+1'" + past},
+        {emu + " --keys START@10+0", "kestrin-emu: key event 'START@10+0' holds its keys for 0 frames (1 or more)"},
+        {emu + " --status 100", "kestrin-emu: --status takes one hex byte, 0 to ff, not \"100\""},
+        {emu + " --status " + huge, "kestrin-emu: --status takes one hex byte, 0 to ff, not \"" + huge + "\""},
+        {emu + " --rom-at-port 10000", "kestrin-emu: --rom-at-port takes a hex halfword, 0 to ffff, not \"10000\""},
+        {emu + " --waitcnt " + huge, "kestrin-emu: --waitcnt takes a hex halfword, 0 to ffff, not \"" + huge + "\""},
+        {emu + " --datetime-bcd 24,02,28,03,23,59,100", "kestrin-emu: --datetime-bcd takes 7 hex bytes separated by commas"},
+        {emu + " --datetime '" + huge + "-01-01 00:00:00'",
+         "kestrin-emu: the date-time \"" + huge + "-01-01 00:00:00\" is not YYYY-MM-DD HH:MM:SS"},
+        {play + " --datetime '2024-01-01 00:00:00 " + huge + "'",
+         "kestrin-play: the date-time \"2024-01-01 00:00:00 " + huge + "\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]"},
+        {play + " --datetime '2024-01-01 00:00:00 7'",
+         "kestrin-play: the weekday must be 0..6"},
+        {q(KESTRIN_PLAY_BENCH_BINARY) + " 0", "kestrin-play-bench: FRAMES is a number of frames from 1 to 2147483647, not \"0\""},
+        {q(KESTRIN_PLAY_BENCH_BINARY) + " " + huge,
+         "kestrin-play-bench: FRAMES is a number of frames from 1 to 2147483647, not \"" + huge + "\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        const Outcome o = run(c.command, dir);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, c.line + "\n");
+    }
+    EXPECT_FALSE(play_test::file_exists(dir.path() + "/cart.state"));
+}
+
+// Every tool's --help goes to standard output with the exit statuses, and
+// exits 0; an argument that is no option is refused as what it is.
+TEST(Help, EveryToolsHelpGivesItsExitStatusesAndExitsZero)
+{
+    TempDir dir;
+    for (const std::string tool : {KESTRIN_PLAY_BINARY, KESTRIN_EMU_BINARY, KESTRIN_BENCH_BINARY,
+                                   KESTRIN_PLAY_BENCH_BINARY, KESTRIN_SCREENSHOTS_BINARY}) {
+        SCOPED_TRACE(tool);
+        std::string out;
+        const Outcome help = run(q(tool) + " --help", dir, &out);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_NE(out.find("\nExit status: 0; 1 "), std::string::npos) << out;
+        std::replace(out.begin(), out.end(), '\n', ' ');  // the words as they wrap
+        EXPECT_NE(out.find(" 2 for a wrong "), std::string::npos) << out;
+        if (tool == KESTRIN_PLAY_BENCH_BINARY)
+            continue;  // its one argument is FRAMES
+        const std::string name = tool.substr(tool.rfind('/') + 1);
+        const Outcome stray = run(q(tool) + " stray", dir);
+        EXPECT_EQ(stray.status, 2);
+        EXPECT_EQ(stray.err, name + ": takes no arguments, only options; not \"stray\" (see --help)\n");
+    }
+}
+
 // Both tools read --datetime with the one calendar: a text either refuses,
 // it refuses with the same reason (the player's names its weekday too), and
 // a wrong option's status. The emulator tool takes no weekday after it.
