@@ -541,8 +541,8 @@ int main(int argc, char **argv)
     }
 
     emu::Cartridge cart;
-    cart.title = emu::make_title("POKEMON EMER");
-    cart.datetime = emu::parse_datetime("2024-12-31 23:59:58");
+    cart.title = chip_model::make_title("POKEMON EMER");
+    cart.datetime = chip_model::parse_datetime("2024-12-31 23:59:58");
 
     try {
         const std::vector<Row> rows = tour(image, font, cart, want_profile ? &symbols : nullptr);

@@ -192,7 +192,7 @@ int main(int argc, char **argv)
 
     // A run that keeps the cartridge replaces the file at each save: one
     // made read-only is refused, not replaced.
-    if (!options.no_cart && !options.trial && !play::check_state_writable(options.state_path, &error)) {
+    if (!options.cart.no_cart && !options.trial && !play::check_state_writable(options.state_path, &error)) {
         say((state_given ? "--state " : "") + error);
         return EXIT_USAGE;
     }
@@ -226,7 +226,7 @@ int main(int argc, char **argv)
     }
     // A trial never writes the kept file, so it needs no lock on it.
     play::StateLock lock;
-    if (!options.no_cart && !options.trial) {
+    if (!options.cart.no_cart && !options.trial) {
         play::make_default_folder(options.state_path);
         if (!lock.take(options.state_path, &error)) {
             say(error);
@@ -246,15 +246,14 @@ int main(int argc, char **argv)
         say(e.what());
         return EXIT_FAILURE;
     }
-    cart.attach(*session);
 
     if (window) {
         std::vector<uint8_t> font;
         if (read_font(options.font_path, &font))
             window->set_font(font);
     }
-    const int rc = window ? run_window(*window, *session, cart, options.no_cart)
-                          : run_terminal(*session, cart, options.no_cart);
+    const int rc = window ? run_window(*window, *session, cart, options.cart.no_cart)
+                          : run_terminal(*session, cart, options.cart.no_cart);
     cart.save_now(*session);
     if (options.trial)
         say(play::trial_line(options));

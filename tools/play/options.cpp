@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calendar.h"
-#include "cart_title.h"
 
 #ifndef KESTRIN_PLAY_IMAGE
 #define KESTRIN_PLAY_IMAGE "build/kestrin.mb.gba"
@@ -15,17 +13,6 @@
 #endif
 
 namespace play {
-
-bool parse_datetime(const std::string &text, ClockSetting *setting, std::string *error)
-{
-    calendar::Moment moment;
-    int weekday = -1;
-    if (!calendar::parse_datetime(text, &moment, error, &weekday))
-        return false;
-    setting->seconds = calendar::seconds_since_2000(moment);
-    setting->weekday = weekday >= 0 ? weekday : calendar::weekday_of(setting->seconds);
-    return true;
-}
 
 std::string default_image_path()
 {
@@ -130,48 +117,11 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
             return true;
         };
         std::string v;
-        if (arg == "--title" || arg == "--datetime" || arg == "--dead-battery" || arg == "--12-hour" ||
-            arg == "--chip" || arg == "--no-cart") {
-            if (std::find(o.cart_options.begin(), o.cart_options.end(), arg) == o.cart_options.end())
-                o.cart_options.push_back(arg);
-        }
-        if (arg == "--title") {
-            chip_model::CartTitle t;
-            if (!take_value(&v) || !emu::parse_title(v, &t, error))
+        if (chip_model::is_cart_option(arg)) {
+            if (chip_model::cart_option_takes_value(arg) ? !take_value(&v) : !no_value())
                 return false;
-            o.title = t;
-        } else if (arg == "--datetime") {
-            ClockSetting c;
-            if (!take_value(&v) || !parse_datetime(v, &c, error))
+            if (!chip_model::take_cart_option(arg, v, &o.cart, error))
                 return false;
-            o.datetime = c;
-        } else if (arg == "--dead-battery") {
-            if (!no_value())
-                return false;
-            o.dead_battery = true;
-        } else if (arg == "--12-hour") {
-            if (!no_value())
-                return false;
-            o.twelve_hour = true;
-        } else if (arg == "--chip") {
-            if (!take_value(&v))
-                return false;
-            if (v == "project") {
-                o.chip = ChipKind::Project;
-            } else if (v == "mgba") {
-                o.chip = ChipKind::Mgba;
-            } else if (v == "none") {
-                o.chip = ChipKind::None;
-            } else if (v == "translated") {
-                o.chip = ChipKind::Translated;
-            } else {
-                *error = "--chip takes project, mgba, none or translated, not \"" + v + "\"";
-                return false;
-            }
-        } else if (arg == "--no-cart") {
-            if (!no_value())
-                return false;
-            o.no_cart = true;
         } else if (arg == "--state") {
             if (!take_value(&o.state_path))
                 return false;
@@ -203,30 +153,14 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
         }
     }
     // The default chip is no trial.
-    if (o.chip == ChipKind::Project)
-        o.cart_options.erase(std::remove(o.cart_options.begin(), o.cart_options.end(), "--chip"),
-                             o.cart_options.end());
-    // An empty slot has no title or clock: such options would set nothing.
-    if (o.no_cart) {
-        for (const std::string &name : o.cart_options) {
-            if (name != "--no-cart" && name != "--chip") {
-                *error = "--no-cart is an empty slot, with no title or clock for " + name + " to set";
-                return false;
-            }
-        }
-    }
+    for (const std::string &name : o.cart.given)
+        if (name != "--chip" || o.cart.chip != chip_model::ChipKind::Project)
+            o.cart_options.push_back(name);
     o.trial = !o.cart_options.empty() && o.state_path.empty();
-    // Nor has a cartridge without a clock, unless the options go to the
-    // clock kept in a state file.
-    if (o.chip == ChipKind::None && o.trial) {
-        for (const std::string &name : o.cart_options) {
-            if (name == "--datetime" || name == "--dead-battery" || name == "--12-hour") {
-                *error = "--chip none is a cartridge without a clock, with no clock for " + name +
-                         " to set (with --state FILE it sets the clock kept there)";
-                return false;
-            }
-        }
-    }
+    // Options that would set nothing, refused as kestrin-emu refuses them;
+    // with --state FILE the clock options set the clock kept there.
+    if (!chip_model::check_cart_options(o.cart, {}, !o.trial, error))
+        return false;
     *options = o;
     return true;
 }

@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     const int frames = (int)asked;
     emu::show_emulator_warnings(false);
     emu::Cartridge cart;
-    cart.title = emu::make_title("POKEMON EMER");
+    cart.title = chip_model::make_title("POKEMON EMER");
     std::unique_ptr<emu::Session> made;
     try {
         made = std::make_unique<emu::Session>(play::default_image_path(), cart, play::default_font_path());

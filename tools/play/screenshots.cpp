@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cart_options.h"
 #include "cart_title.h"
 #include "clock_datetime.h"
 #include "emu_session.h"
@@ -116,15 +117,16 @@ int main(int argc, char **argv)
     emu::show_emulator_warnings(false);
     for (const Shot &shot : shots()) {
         emu::Cartridge cart;
-        cart.title = emu::make_title(shot.title);
-        cart.datetime = emu::parse_datetime(DATETIME);
+        cart.title = chip_model::make_title(shot.title);
+        cart.datetime = chip_model::parse_datetime(DATETIME);
         cart.status = shot.status;
         if (shot.dead_battery) {
-            play::Options dead;
+            // The player's --dead-battery, as the chip model puts it on a cartridge.
+            chip_model::CartOptions dead;
             dead.dead_battery = true;
-            const play::CartState s = play::with_options(dead, play::CartState{}, 0);
-            cart.status = s.status;
-            cart.datetime = chip_model::datetime_at(s.clock_seconds, s.clock_weekday);
+            chip_model::ClockCount clock;
+            chip_model::apply_clock_options(dead, 0, &clock, &cart.status);
+            cart.clock = clock;
         }
         cart.chip = shot.chip;
         try {

@@ -214,15 +214,15 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
         ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
         // Saved at the write, before any exit.
         const play::CartState written = read_state(state);
-        EXPECT_GE(written.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 0}));
-        EXPECT_LE(written.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 5}));
+        EXPECT_GE(written.clock.seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 0}));
+        EXPECT_LE(written.clock.seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 5}));
         p.send(ESC);
         EXPECT_EQ(p.wait_exit(), 0);
     }
 
     constexpr int64_t AWAY_MS = 65 * 60 * 1000;
     play::CartState saved = read_state(state);
-    saved.clock_at_ms -= AWAY_MS;
+    saved.clock.at_ms -= AWAY_MS;
     play_test::write_file(state, play::format_state(saved));
 
     PlayProcess p;
@@ -234,8 +234,8 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
     int weekday = -1;
     const int64_t shown = screen_clock(p.screen(), &weekday);
     // The saved count, run on by the time since the saved wall time.
-    EXPECT_GE(shown, saved.clock_seconds + (before - saved.clock_at_ms) / 1000) << p.screen_dump();
-    EXPECT_LE(shown, saved.clock_seconds + (after - saved.clock_at_ms) / 1000 + 1) << p.screen_dump();
+    EXPECT_GE(shown, saved.clock.seconds + (before - saved.clock.at_ms) / 1000) << p.screen_dump();
+    EXPECT_LE(shown, saved.clock.seconds + (after - saved.clock.at_ms) / 1000 + 1) << p.screen_dump();
     EXPECT_GE(shown, calendar::seconds_since_2000({2030, 1, 16, 11, 25, 0}));
     EXPECT_EQ(weekday, 2);  // the editor kept the weekday it loaded
     p.send(ESC);
@@ -328,9 +328,9 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
 {
     play::CartState good;
     good.title = {'O', 'L', 'D'};
-    good.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
-    good.clock_weekday = 1;
-    good.clock_at_ms = play::wall_ms();
+    good.clock.seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
+    good.clock.weekday = 1;
+    good.clock.at_ms = play::wall_ms();
     const std::string whole = play::format_state(good);
     struct Case {
         const char *name;
@@ -489,7 +489,7 @@ TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
     p.send(ESC);
     EXPECT_EQ(p.wait_exit(), 0);
     EXPECT_EQ(last_line(p.output()).find("the clock was not kept"), std::string::npos) << p.output();
-    EXPECT_GE(read_state(state).clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
+    EXPECT_GE(read_state(state).clock.seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
 }
 
 // Two players on one state file: the second refuses in one line and leaves
@@ -597,9 +597,9 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
 {
     play::CartState kept;
     kept.title = {'K', 'E', 'P', 'T'};
-    kept.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
-    kept.clock_weekday = 1;
-    kept.clock_at_ms = play::wall_ms() - 3600 * 1000;
+    kept.clock.seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
+    kept.clock.weekday = 1;
+    kept.clock.at_ms = play::wall_ms() - 3600 * 1000;
     struct Case {
         std::vector<std::string> options;
         std::string listed;  // as the line lists them
@@ -635,7 +635,7 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
             refresh(p);
             EXPECT_EQ(p.screen()[INFO_TITLE].substr(0, 8), "   TRIAL");
             if (c.kept_text == play::format_state(kept)) {  // the kept clock, run on
-                EXPECT_GE(screen_clock(p.screen()), kept.clock_seconds + 3600) << p.screen_dump();
+                EXPECT_GE(screen_clock(p.screen()), kept.clock.seconds + 3600) << p.screen_dump();
             }
         }
         if (c.write_clock) {
@@ -660,9 +660,9 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
 TEST(StateLinks, ASaveThroughALinkKeepsTheLinkAndChangesItsTarget)
 {
     play::CartState kept;
-    kept.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
-    kept.clock_weekday = 1;
-    kept.clock_at_ms = play::wall_ms();
+    kept.clock.seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
+    kept.clock.weekday = 1;
+    kept.clock.at_ms = play::wall_ms();
     for (const bool by_default : {false, true}) {
         SCOPED_TRACE(by_default ? "the default place" : "--state");
         TempDir dir;
@@ -690,8 +690,8 @@ TEST(StateLinks, ASaveThroughALinkKeepsTheLinkAndChangesItsTarget)
         ASSERT_EQ(::lstat(link.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode));
         const play::CartState saved = read_state(real);
-        EXPECT_GE(saved.clock_seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 5, 5}));
-        EXPECT_LE(saved.clock_seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 6, 5}));
+        EXPECT_GE(saved.clock.seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 5, 5}));
+        EXPECT_LE(saved.clock.seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 6, 5}));
         // The lock is on the file itself: no lock file beside the link or its target.
         EXPECT_FALSE(play_test::file_exists(link + ".lock"));
         EXPECT_FALSE(play_test::file_exists(real + ".lock"));
@@ -815,8 +815,8 @@ TEST(WindowPlay, RunsWithoutATerminalAndLeavesCleanlyWhenAskedToQuit)
     // Where the cartridge is kept, as the terminal says under its screen.
     EXPECT_NE(play_test::read_file(err).find("kestrin-play: Cartridge kept in " + state + "\n"), std::string::npos);
     const play::CartState s = read_state(state);
-    EXPECT_GE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
-    EXPECT_LE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 3}));
+    EXPECT_GE(s.clock.seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
+    EXPECT_LE(s.clock.seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 3}));
 }
 
 }  // namespace

@@ -352,7 +352,7 @@ TEST(Numbers, EveryNumberPastItsRangeIsTheOptionsOneLineError)
         {emu + " --waitcnt " + huge, "kestrin-emu: --waitcnt takes a hex halfword, 0 to ffff, not \"" + huge + "\""},
         {emu + " --datetime-bcd 24,02,28,03,23,59,100", "kestrin-emu: --datetime-bcd takes 7 hex bytes separated by commas"},
         {emu + " --datetime '" + huge + "-01-01 00:00:00'",
-         "kestrin-emu: the date-time \"" + huge + "-01-01 00:00:00\" is not YYYY-MM-DD HH:MM:SS"},
+         "kestrin-emu: the date-time \"" + huge + "-01-01 00:00:00\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]"},
         {play + " --datetime '2024-01-01 00:00:00 " + huge + "'",
          "kestrin-play: the date-time \"2024-01-01 00:00:00 " + huge + "\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]"},
         {play + " --datetime '2024-01-01 00:00:00 7'",
@@ -394,47 +394,104 @@ TEST(Help, EveryToolsHelpGivesItsExitStatusesAndExitsZero)
     }
 }
 
-// Both tools read --datetime with the one calendar: a text either refuses,
-// it refuses with the same reason (the player's names its weekday too), and
-// a wrong option's status. The emulator tool takes no weekday after it.
+// Both tools read --datetime with the one parser of the cartridge options:
+// a text either refuses, it refuses with the same reason, and a wrong
+// option's status; a weekday after the time is the user's to choose.
 TEST(DateTimeOption, BothToolsRefuseABadDateTimeWithTheCalendarsReason)
 {
     TempDir dir;
     const std::string play = q(KESTRIN_PLAY_BINARY) + " --state " + q(dir.path() + "/cart.state");
     const std::string emu = q(KESTRIN_EMU_BINARY) + " --frames 2 --image " + q(KESTRIN_IMAGE_FOR_TESTS) +
                             " --font " + q(KESTRIN_FONT_FOR_TESTS);
-    const std::string NOT = " is not YYYY-MM-DD HH:MM:SS";
+    const std::string NOT = " is not YYYY-MM-DD HH:MM:SS [weekday 0-6]";
     struct Case {
         std::string text;
-        std::string play_reason, emu_reason;  // "": accepted
+        std::string reason;  // "": accepted
     } cases[] = {
-        {"2024-02-30 10:00:00", "the date-time \"2024-02-30 10:00:00\" does not exist",
-         "the date-time \"2024-02-30 10:00:00\" does not exist"},
-        {"2100-01-01 00:00:00", "the year must be 2000..2099 (the clock keeps two digits)",
-         "the year must be 2000..2099 (the clock keeps two digits)"},
-        {"2024-2-3 10:00:00", "the date-time \"2024-2-3 10:00:00\"" + NOT + " [weekday 0-6]",
-         "the date-time \"2024-2-3 10:00:00\"" + NOT},
-        {"2024-02-03 10:00:00junk", "the date-time \"2024-02-03 10:00:00junk\"" + NOT + " [weekday 0-6]",
-         "the date-time \"2024-02-03 10:00:00junk\"" + NOT},
-        {"2024-02-03 10:00:00 3", "", "the date-time \"2024-02-03 10:00:00 3\"" + NOT},
-        {"2024-02-03 10:00:00", "", ""},
+        {"2024-02-30 10:00:00", "the date-time \"2024-02-30 10:00:00\" does not exist"},
+        {"2100-01-01 00:00:00", "the year must be 2000..2099 (the clock keeps two digits)"},
+        {"2024-2-3 10:00:00", "the date-time \"2024-2-3 10:00:00\"" + NOT},
+        {"2024-02-03 10:00:00junk", "the date-time \"2024-02-03 10:00:00junk\"" + NOT},
+        {"2024-02-03 10:00:00 7", "the weekday must be 0..6"},
+        {"2024-02-03 10:00:00 3", ""},
+        {"2024-02-03 10:00:00", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        if (!c.play_reason.empty()) {
-            const Outcome o = run(play + " --datetime '" + c.text + "'", dir);
-            EXPECT_EQ(o.status, 2);
-            EXPECT_EQ(o.err, "kestrin-play: " + c.play_reason + "\n");
-        }
-        const Outcome o = run(emu + " --datetime '" + c.text + "'", dir);
-        if (c.emu_reason.empty()) {
-            EXPECT_EQ(o.status, 0) << o.err;
+        const Outcome p = run(play + " --datetime '" + c.text + "'", dir);
+        const Outcome e = run(emu + " --datetime '" + c.text + "'", dir);
+        if (c.reason.empty()) {
+            EXPECT_EQ(p.status, 3) << p.err;  // on to look for a terminal
+            EXPECT_EQ(e.status, 0) << e.err;
             continue;
         }
-        EXPECT_EQ(o.status, 2);
-        EXPECT_EQ(o.err.find("kestrin-emu: " + c.emu_reason + "\n"), 0u) << o.err;
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.err, "kestrin-play: " + c.reason + "\n");
+        EXPECT_EQ(e.status, 2);
+        EXPECT_EQ(e.err, "kestrin-emu: " + c.reason + "\n");
     }
     EXPECT_FALSE(play_test::file_exists(dir.path() + "/cart.state"));
+}
+
+// One table over both tools: the cartridge options are one parser's, so a
+// combination one tool refuses the other refuses in the same words, status
+// 2, and one that one takes the other takes too. (The player without
+// --state: with it the clock options with --chip none set the kept clock.)
+TEST(CartOptions, BothToolsTakeAndRefuseTheSameInTheSameWords)
+{
+    TempDir dir;
+    const std::string play = "XDG_DATA_HOME=" + q(dir.path() + "/xdg") + " " + q(KESTRIN_PLAY_BINARY);
+    const std::string emu = q(KESTRIN_EMU_BINARY) + " --frames 2 --image " + q(KESTRIN_IMAGE_FOR_TESTS) +
+                            " --font " + q(KESTRIN_FONT_FOR_TESTS);
+    const std::string empty = "--no-cart is an empty slot, with no title or clock for ";
+    const std::string no_chip = "--no-cart is an empty slot, with no chip for --chip to choose";
+    const std::string no_clock = "--chip none is a cartridge without a clock, with no clock for ";
+    const std::string when = " --datetime '2030-01-01 00:00:00'";
+    struct Case {
+        std::string args;
+        std::string refusal;  // "": taken
+    } cases[] = {
+        {" --no-cart --title POKEMON", empty + "--title to set"},
+        {" --title POKEMON --no-cart", empty + "--title to set"},
+        {" --no-cart" + when, empty + "--datetime to set"},
+        {" --no-cart --dead-battery", empty + "--dead-battery to set"},
+        {" --12-hour --no-cart", empty + "--12-hour to set"},
+        {" --no-cart --chip mgba", no_chip},
+        {" --chip=project --no-cart", no_chip},
+        {" --chip none" + when, no_clock + "--datetime to set"},
+        {" --dead-battery --chip=none", no_clock + "--dead-battery to set"},
+        {" --chip none --12-hour", no_clock + "--12-hour to set"},
+        {" --chip other", "--chip takes project, mgba, none or translated, not \"other\""},
+        {" --chip", "--chip needs a value"},
+        {" --no-cart=yes", "--no-cart takes no value"},
+        {" --title POKEMON_EMERALD", "the title is longer than 12 bytes"},
+        {" --title 'AB\\q'", "unknown escape \\q in the title"},
+        {" --datetime=2024-02-30T10:00:00", "the date-time \"2024-02-30T10:00:00\" does not exist"},
+        {" --no-cart", ""},
+        {" --chip none --title POKEMON", ""},
+        {" --chip translated --dead-battery --12-hour" + when, ""},
+        {" --title=POKEMON --chip=mgba --12-hour", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome p = run(play + c.args, dir);
+        const Outcome e = run(emu + c.args, dir);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(p.status, 3) << p.err;  // on to look for a terminal
+            EXPECT_EQ(e.status, 0) << e.err;
+            continue;
+        }
+        EXPECT_EQ(p.status, 2);
+        EXPECT_EQ(p.err, "kestrin-play: " + c.refusal + "\n");
+        EXPECT_EQ(e.status, 2);
+        EXPECT_EQ(e.err, "kestrin-emu: " + c.refusal + "\n");
+    }
+    // kestrin-emu's own clock options, refused alike where there is no clock.
+    EXPECT_EQ(run(emu + " --no-cart --status 40", dir).err, "kestrin-emu: " + empty + "--status to set\n");
+    EXPECT_EQ(run(emu + " --power-fail --chip none", dir).err, "kestrin-emu: " + no_clock + "--power-fail to set\n");
+    EXPECT_EQ(run(emu + " --chip none --datetime-bcd 24,02,28,03,23,59,30", dir).err,
+              "kestrin-emu: " + no_clock + "--datetime-bcd to set\n");
+    EXPECT_FALSE(play_test::file_exists(dir.path() + "/xdg"));
 }
 
 // Both tools say how long a title may be, in their help and when a title is
@@ -511,6 +568,37 @@ TEST(EmulatorTool, ScreensAreLabelledWithTheirFrameOnce)
     ASSERT_EQ(run(tool + " --demo", dir, &out).status, 0);
     EXPECT_NE(out.find("\nStart screen (frame 30)\n+---"), std::string::npos) << out.substr(0, 400);
     EXPECT_EQ(out.find("\nFrame "), std::string::npos);
+}
+
+// The demo plays its own key script: --keys and --frames are refused, not
+// ignored. Without a clock in the slot its captions say what the screen
+// shows: no clock answers, and SELECT opens no editor, so the tour ends there.
+TEST(EmulatorTool, TheDemoRefusesKeysAndFramesAndItsCaptionsAreTrueWithoutAClock)
+{
+    TempDir dir;
+    const std::string tool = q(KESTRIN_EMU_BINARY) + " --image " + q(KESTRIN_IMAGE_FOR_TESTS) + " --font " +
+                             q(KESTRIN_FONT_FOR_TESTS) + " --demo";
+    EXPECT_EQ(run(tool + " --keys START@10", dir).err, "kestrin-emu: --demo plays its own key script; it takes no --keys\n");
+    const Outcome frames = run(tool + " --frames 50", dir);
+    EXPECT_EQ(frames.status, 2);
+    EXPECT_EQ(frames.err, "kestrin-emu: --demo plays its own key script, which sets its frames; it takes no --frames\n");
+    for (const std::string cart : {" --chip none", " --no-cart"}) {
+        SCOPED_TRACE(cart);
+        std::string out;
+        ASSERT_EQ(run(tool + cart, dir, &out).status, 0);
+        const size_t refresh = out.find("\nSTART: refresh (reads the title; no clock answers) (frame 61)\n");
+        ASSERT_NE(refresh, std::string::npos) << out;
+        EXPECT_NE(out.find("| No clock answers.", refresh), std::string::npos) << out;
+        const size_t select = out.find("\nSELECT: no editor opens: there is no clock to load it from (frame 121)\n");
+        ASSERT_NE(select, std::string::npos) << out;
+        EXPECT_NE(out.find("| No clock answers.", select), std::string::npos) << out;
+        EXPECT_EQ(out.find("day + 1"), std::string::npos) << out;
+        EXPECT_EQ(out.find("save"), std::string::npos) << out;
+    }
+    std::string out;
+    ASSERT_EQ(run(tool, dir, &out).status, 0);
+    EXPECT_NE(out.find("\nUP: day + 1 (frame 151)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("| Clock updated."), std::string::npos) << out;
 }
 
 // --chip translated puts a flash cart's translated clock in the slot: a save
