@@ -235,8 +235,10 @@ int main(int argc, char **argv)
     }
 
     VirtualCart cart(options, play::wall_ms(), &lock);
-    if (!cart.message().empty() && !window)
-        say(cart.message());  // the window says its line itself
+    // The window says its line itself; a trial's line is said once, at quit
+    // in the terminal (it stands under the screen meanwhile).
+    if (!cart.message().empty() && !window && !options.trial)
+        say(cart.message());
 
     emu::show_emulator_warnings(false);
     std::unique_ptr<emu::Session> session;
@@ -255,7 +257,7 @@ int main(int argc, char **argv)
     const int rc = window ? run_window(*window, *session, cart, options.cart.no_cart)
                           : run_terminal(*session, cart, options.cart.no_cart);
     cart.save_now(*session);
-    if (options.trial)
+    if (options.trial && !window)
         say(play::trial_line(options));
     // Said again at the end, where it is not lost among the screens.
     if (!cart.not_kept().empty()) {

@@ -355,7 +355,6 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
         EXPECT_NE(line.find(state), std::string::npos) << line;
         EXPECT_NE(line.find(state + ".bad"), std::string::npos) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
-        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
         EXPECT_EQ(play_test::read_file(state + ".bad"), c.text);
 
         const int64_t before = local_seconds_since_2000();
@@ -444,7 +443,6 @@ TEST(ClockNotKept, SaidAtOnceAndAtQuitWithAFailingStatus)
         const std::string line = p.status_line();
         EXPECT_NE(line.find(c.why), std::string::npos) << line;
         EXPECT_NE(line.find("not kept"), std::string::npos) << line;
-        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
 
         // The user sets the clock all the same, and quits.
         p.send(TAB);
@@ -630,7 +628,6 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
         p.start(args);
         ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
         EXPECT_EQ(p.status_line(), line);
-        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
         if (c.options[0] == "--title") {
             refresh(p);
             EXPECT_EQ(p.screen()[INFO_TITLE].substr(0, 8), "   TRIAL");
@@ -648,6 +645,9 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
         p.send(ESC);
         EXPECT_EQ(p.wait_exit(), 0);
         EXPECT_EQ(last_line(p.output()), "kestrin-play: " + line);
+        // Said once, there: under the screen while it runs, not at start too.
+        const size_t said = p.output().find("kestrin-play: " + line);
+        EXPECT_EQ(p.output().find("kestrin-play: " + line, said + 1), std::string::npos) << p.output();
         EXPECT_EQ(play_test::read_file(state), c.kept_text);
         // Nothing beside it either: no lock, no bad copy, no temporary file.
         EXPECT_EQ(std::system(("test \"$(ls -A " + play_test::shell_quoted(dir.path() + "/kestrin") + ")\" = cart.state").c_str()), 0);
@@ -817,6 +817,35 @@ TEST(WindowPlay, RunsWithoutATerminalAndLeavesCleanlyWhenAskedToQuit)
     const play::CartState s = read_state(state);
     EXPECT_GE(s.clock.seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
     EXPECT_LE(s.clock.seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 3}));
+}
+
+// A trial in the window: its line is said once on standard error, at start
+// (the window shows it under the picture), not again at quit.
+TEST(WindowPlay, ATrialsLineIsSaidOnce)
+{
+    TempDir dir;
+    const std::string err = dir.path() + "/err";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+        freopen("/dev/null", "r", stdin);
+        freopen(err.c_str(), "w", stderr);
+        execl(KESTRIN_PLAY_BINARY, KESTRIN_PLAY_BINARY, "--window", "--dead-battery", (char *)nullptr);
+        _exit(127);
+    }
+    usleep(500 * 1000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string said = play_test::read_file(err);
+    const std::string line = "kestrin-play: trial cartridge, not kept: --dead-battery; --state FILE keeps it\n";
+    const size_t at = said.find(line);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
 }
 
 }  // namespace
