@@ -219,9 +219,23 @@ int main(int argc, char **argv)
                 : "no display for a window, and standard input is not a terminal");
         return EXIT_NOWHERE_TO_SHOW;
     }
+    // The screen is drawn on standard output: never into a file or a pipe.
+    if (!window && !isatty(STDOUT_FILENO)) {
+        say("standard output is not a terminal, and the screen is drawn there: run the player with its output "
+            "on the terminal (or with --window)");
+        return EXIT_USAGE;
+    }
     if (!emu::check_image_file(options.image_path, &error) ||
         !emu::check_readable_file(options.font_path, "font", &error)) {
         say(error);
+        return EXIT_FAILURE;
+    }
+    // The font too, read whole: a file that is no font refuses the run
+    // before the state file is touched.
+    try {
+        emu::FontDecoder::from_file(options.font_path);
+    } catch (const std::exception &e) {
+        say(e.what());
         return EXIT_FAILURE;
     }
     // A trial never writes the kept file, so it needs no lock on it.

@@ -555,6 +555,24 @@ TEST(Refusals, ARunThatDoesNotStartLeavesTheStateAlone)
     }
 }
 
+// With its output not a terminal (kestrin-play > file), though its input
+// is one, the player says so in one line and ends, status 2: it never draws
+// into the file, nor touches the state file.
+TEST(NoTerminal, WithItsOutputInAFileItSaysSoAndDrawsNothing)
+{
+    TempDir dir;
+    const std::string out = dir.path() + "/out", state = dir.path() + "/cart.state";
+    PlayProcess p;
+    p.start({"/bin/sh", "-c", "exec \"$0\" --terminal --state \"$1\" >\"$2\"", KESTRIN_PLAY_BINARY, state, out});
+    const int status = p.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(p.output(), "kestrin-play: standard output is not a terminal, and the screen is drawn there: run the "
+                          "player with its output on the terminal (or with --window)\r\n");
+    EXPECT_EQ(play_test::read_file(out), "");
+    EXPECT_FALSE(play_test::file_exists(state));
+}
+
 // In a terminal too small for the screen the player says how much it needs,
 // until the terminal grows.
 TEST(TerminalPlay, ATerminalTooSmallSaysWhatItNeedsUntilResized)

@@ -108,7 +108,12 @@ TEST(OneLineErrors, EveryRefusalIsOneLineWithAFailingStatus)
         {emu + " --image " + q(d + "/missing.gba") + font, 1,
          "kestrin-emu: cannot read the image " + d + "/missing.gba (No such file or directory)"},
         {emu + image + " --font " + q(d), 1, "kestrin-emu: the font " + d + " is not a file"},
-        {emu + image + " --font " + q(d + "/notes.txt"), 1, "kestrin-emu: a font file holds 96 glyphs"},
+        {emu + image + " --font " + q(d + "/notes.txt"), 1,
+         "kestrin-emu: the font " + d + "/notes.txt is not a console font: a font file holds 96 glyphs of 8 bytes; "
+         "this one has 4001 bytes"},
+        {offscreen_play + " --font " + q(d + "/notes.txt"), 1,
+         "kestrin-play: the font " + d + "/notes.txt is not a console font: a font file holds 96 glyphs of 8 bytes; "
+         "this one has 4001 bytes"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
