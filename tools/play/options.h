@@ -31,7 +31,8 @@ struct Options {
 // Parses argv; on an error returns false with a one-line reason.
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error);
 std::string usage_text();
-// What the player says at start and at quit of a trial run.
+// What the player says of a trial run: under the screen, and once on
+// standard error.
 std::string trial_line(const Options &options);
 // The image and the font of the build tree this was built in.
 std::string default_image_path();
