@@ -99,6 +99,50 @@ bool lit(XImage *image, int scale, int column, int row)
     return false;
 }
 
+// The start screen's top rows as the window shows them: row 0 blank,
+// " Kestrin" on row 1, the rule on row 2 from column 1 to 28, row 3 blank.
+// Drawn for the window's old size they stood three rows too high: row 1
+// showed row 4's text, and row 2 none past column 25.
+std::string top_rows_wrong(Display *x, Window window)
+{
+    XWindowAttributes at;
+    if (!XGetWindowAttributes(x, window, &at))
+        return "no window attributes";
+    const int scale = at.width / (TEXT_COLUMNS * CELL);
+    if (scale != play::WINDOW_SCALE)
+        return "scale " + std::to_string(scale);
+    if (at.height <= 160 * scale)
+        return "not grown for the message under the picture";
+    XImage *image = XGetImage(x, window, 0, 0, at.width, at.height, AllPlanes, ZPixmap);
+    if (!image)
+        return "no image";
+    std::string wrong;
+    if (lit(image, scale, 1, 0))
+        wrong += " row 0 not blank;";
+    if (!lit(image, scale, 1, 1) || lit(image, scale, 9, 1))
+        wrong += " row 1 not \"Kestrin\";";
+    for (int column = 1; column <= 28; ++column)
+        if (!lit(image, scale, column, 2))
+            wrong += " no rule at column " + std::to_string(column) + ";";
+    if (lit(image, scale, 1, 3))
+        wrong += " row 3 not blank;";
+    XDestroyImage(image);
+    return wrong;
+}
+
+// The player, stopped however the test ends (a player left running would
+// hold the test's output open).
+struct PlayerProcess {
+    pid_t pid = -1;
+    ~PlayerProcess()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 TEST(WindowPlay, WithoutAWindowManagerTheFirstPictureIsWhole)
 {
     if (::access(XVFB, X_OK) != 0)
@@ -107,50 +151,39 @@ TEST(WindowPlay, WithoutAWindowManagerTheFirstPictureIsWhole)
     ASSERT_TRUE(server.start());
     play_test::TempDir dir;
     const std::string state = dir.path() + "/cart.state";
-    const pid_t player = ::fork();
-    ASSERT_GE(player, 0);
-    if (player == 0) {
+    PlayerProcess player;
+    player.pid = ::fork();
+    ASSERT_GE(player.pid, 0);
+    if (player.pid == 0) {
         ::setenv("DISPLAY", server.display().c_str(), 1);
         ::unsetenv("SDL_VIDEODRIVER");
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
+        ::dup2(null, 1);
         ::dup2(null, 2);
         ::execl(KESTRIN_PLAY_BINARY, KESTRIN_PLAY_BINARY, "--window", "--state", state.c_str(), (char *)nullptr);
         ::_exit(127);
     }
     Display *x = XOpenDisplay(server.display().c_str());
     ASSERT_NE(x, nullptr);
+    // No key is pressed: the start screen stays as first drawn, so a picture
+    // laid out wrong stays wrong. Looked at until right, or for 10 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     Window window = 0;
-    for (int tries = 0; tries < 100 && !window; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        window = find_player(x);
+    std::string wrong = "no player window";
+    while (!wrong.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!window)
+            window = find_player(x);
+        if (window)
+            wrong = top_rows_wrong(x, window);
     }
-    ASSERT_NE(window, 0u) << "no player window";
-    // Start-up, and the frames the player holds back while the screen is
-    // half set up; no key is pressed, so the start screen stays as drawn.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    XWindowAttributes at;
-    ASSERT_TRUE(XGetWindowAttributes(x, window, &at));
-    const int scale = at.width / (TEXT_COLUMNS * CELL);
-    EXPECT_EQ(scale, play::WINDOW_SCALE);
-    EXPECT_GT(at.height, 160 * scale) << "grown for the message under the picture";
-    XImage *image = XGetImage(x, window, 0, 0, at.width, at.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    // The start screen's top rows: row 0 blank, " Kestrin" on row 1, the
-    // rule on row 2 from column 1 to 28, row 3 blank. Drawn for the old
-    // window's size, they stood three rows too high: row 1 showed row 4's
-    // text, and row 2 none past column 25.
-    EXPECT_FALSE(lit(image, scale, 1, 0));
-    EXPECT_TRUE(lit(image, scale, 1, 1));   // K
-    EXPECT_FALSE(lit(image, scale, 9, 1));  // past "Kestrin"
-    for (int column = 1; column <= 28; ++column)
-        EXPECT_TRUE(lit(image, scale, column, 2)) << "the rule at column " << column;
-    EXPECT_FALSE(lit(image, scale, 1, 3));
-    XDestroyImage(image);
+    EXPECT_EQ(wrong, "");
     XCloseDisplay(x);
-    ::kill(player, SIGTERM);
+    ::kill(player.pid, SIGTERM);
     int status = 0;
-    ASSERT_EQ(::waitpid(player, &status, 0), player);
+    ASSERT_EQ(::waitpid(player.pid, &status, 0), player.pid);
+    player.pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
