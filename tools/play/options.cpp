@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 #ifndef KESTRIN_PLAY_IMAGE
 #define KESTRIN_PLAY_IMAGE "build/kestrin.mb.gba"
 #endif
