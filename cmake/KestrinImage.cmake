@@ -1,14 +1,17 @@
-# The multiboot image, built from the host build: the console font is
-# converted here (KestrinFont.cmake), then the console build runs as an
-# external project with the cross toolchain and is given the font's tiles.
+# The console images, built from the host build: the console font is
+# converted here (KestrinFont.cmake), then each console build runs as an
+# external project with the cross toolchain and is given the font's tiles:
+# the GBA's multiboot image, and the DS image (platform/nds).
 #
 # Sets in the including scope:
 #   KESTRIN_IMAGE      the finished multiboot image
 #   KESTRIN_IMAGE_ELF  the ELF it was made from (symbols, disassembly)
+#   KESTRIN_NDS_IMAGE  the finished DS image (.nds)
+#   KESTRIN_NDS_ARM9_ELF, KESTRIN_NDS_ARM7_ELF  the ELFs of its two parts
 #   KESTRIN_FONT_BIN   the 1bpp glyph table, 96 glyphs x 8 bytes
 #   KESTRIN_FONT_TILES the same glyphs as the console's 4-bit tiles (1 KiB)
 #   KESTRIN_LOGO_USED  the logo file the header was made with, or empty
-# and the targets kestrin_font and kestrin_image.
+# and the targets kestrin_font, kestrin_image and kestrin_nds_image.
 include(ExternalProject)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -79,4 +82,33 @@ ExternalProject_Add(kestrin_image
     # Its own build decides what is out of date.
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${KESTRIN_IMAGE} ${KESTRIN_IMAGE_ELF}
+    DEPENDS kestrin_font)
+
+# ---- DS image ----
+# The same tree, configured for the DS: the ARM9 and ARM7 parts and the .nds
+# made of them, beside the multiboot image.
+if(CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build/host")
+    set(default_nds_image ${CMAKE_SOURCE_DIR}/build/kestrin.nds)
+else()
+    set(default_nds_image ${CMAKE_BINARY_DIR}/kestrin.nds)
+endif()
+set(KESTRIN_NDS_IMAGE ${default_nds_image} CACHE FILEPATH "Where the finished DS image goes")
+set(kestrin_nds_dir ${CMAKE_BINARY_DIR}/nds)
+set(KESTRIN_NDS_ARM9_ELF ${kestrin_nds_dir}/platform/nds/kestrin_arm9.elf)
+set(KESTRIN_NDS_ARM7_ELF ${kestrin_nds_dir}/platform/nds/kestrin_arm7.elf)
+
+ExternalProject_Add(kestrin_nds_image
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${kestrin_nds_dir}
+    CMAKE_ARGS
+        -DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/arm-none-eabi.cmake
+        -DKESTRIN_CROSS_TARGET=nds
+        -DKESTRIN_NDS_IMAGE=${KESTRIN_NDS_IMAGE}
+        -DKESTRIN_FONT_TILES=${KESTRIN_FONT_TILES}
+        -DKESTRIN_FONT_BIN=${KESTRIN_FONT_BIN}
+        -DKESTRIN_LOGO=${KESTRIN_LOGO_USED}
+        -DPython3_EXECUTABLE=${Python3_EXECUTABLE}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${KESTRIN_NDS_IMAGE} ${KESTRIN_NDS_ARM9_ELF} ${KESTRIN_NDS_ARM7_ELF}
     DEPENDS kestrin_font)

@@ -1,10 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when missing.
+# The DS image's tests run it in DeSmuME (desmume-cli) on a virtual X
+# display, press its keys with xdotool and capture its screens with
+# ImageMagick's import.
 set -eu
 
 PACKAGES="cmake ninja-build g++ make python3 googletest libgtest-dev \
 gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib \
-libmgba-dev console-setup-linux libpng-dev libsdl2-dev libelf-dev libx11-dev xvfb"
+libmgba-dev console-setup-linux libpng-dev libsdl2-dev libelf-dev libx11-dev \
+desmume xvfb xdotool imagemagick"
 
 missing=""
 for p in $PACKAGES; do

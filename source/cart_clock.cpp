@@ -1,5 +1,6 @@
-// The clock driver: the games' bit cells, timed by the count of port accesses
-// and made from IWRAM in ARM code (docs/clock-and-port.md, "Timing").
+// The clock driver: the games' bit cells at the games' pace, each phase a
+// wait on the cartridge bus between the port accesses, made from IWRAM in
+// ARM code (docs/clock-and-port.md, "Timing").
 #include "cart_clock.h"
 
 #include "platform/cart.h"
@@ -11,33 +12,38 @@ int check_val = 0;
 static const u16 RTC_CS_LOW = RTC_SCK;              // 1
 static const u16 RTC_CS_HIGH = RTC_CS | RTC_SCK;    // 5
 
-// One bit out: the data line settles while the clock is low (three writes),
-// and the chip takes it as the clock rises (one write).
+// One phase of the serial clock: the port held as it stands. Every phase
+// holds one, so each lasts at least the games' pace whatever the wait
+// states and the code around it.
+static ALWAYS_INLINE void rtc_phase(void)
+{
+    cart_wait(RTC_PHASE_CYCLES);
+}
+
+// One bit out: the data line settles while the clock is low (three writes
+// and a phase), and the chip takes it as the clock rises (one write and a
+// phase).
 static ALWAYS_INLINE void rtc_send_bit(int bit)
 {
     const u16 low = bit ? RTC_CS | RTC_SIO : RTC_CS;
     GPIO_DATA = low;
     GPIO_DATA = low;
     GPIO_DATA = low;
+    rtc_phase();
     GPIO_DATA = low | RTC_SCK;
+    rtc_phase();
 }
 
-// The loop's own work after a bit's clock-high write leaves the clock high a
-// little under the games' phase: the pad makes it up.
 IWRAM_CODE void rtc_cmd(int v)
 {
-    for (int bit = 7; bit >= 0; --bit) {
+    for (int bit = 7; bit >= 0; --bit)
         rtc_send_bit((v >> bit) & 1);
-        CART_CLOCK_PHASE_PAD();
-    }
 }
 
 IWRAM_CODE void rtc_data(int v)
 {
-    for (int bit = 0; bit < 8; ++bit) {
+    for (int bit = 0; bit < 8; ++bit)
         rtc_send_bit((v >> bit) & 1);
-        CART_CLOCK_PHASE_PAD();
-    }
 }
 
 IWRAM_CODE int rtc_read(void)
@@ -45,14 +51,17 @@ IWRAM_CODE int rtc_read(void)
     int v = 0;
     for (int bit = 0; bit < 8; ++bit) {
         // The chip drives its bit after the clock falls; five clock-low
-        // writes give it time to settle before the clock rises again.
+        // writes and a phase give it time to settle before the clock rises.
         GPIO_DATA = RTC_CS;
         GPIO_DATA = RTC_CS;
         GPIO_DATA = RTC_CS;
         GPIO_DATA = RTC_CS;
         GPIO_DATA = RTC_CS;
+        rtc_phase();
         GPIO_DATA = RTC_CS | RTC_SCK;
-        // Sampled as the very next access, while the clock is high.
+        rtc_phase();
+        // Sampled as the very next access, at the end of the clock-high
+        // phase, as the games sample it.
         if (GPIO_DATA & RTC_SIO)
             v |= 1 << bit;
     }
@@ -60,14 +69,15 @@ IWRAM_CODE int rtc_read(void)
 }
 
 // Chip select dropped before and after the direction write, then raised: a
-// start whatever the pins held. Not inlined: the call keeps the rise a phase
-// before the first clock edge (docs/clock-and-port.md, "The openings").
+// start whatever the pins held (docs/clock-and-port.md, "The openings"); the
+// rise comes a phase before the first clock edge.
 IWRAM_CODE static void rtc_open_pins(void)
 {
     GPIO_DATA = RTC_CS_LOW;
     GPIO_DIR = RTC_DIR_SEND;
     GPIO_DATA = RTC_CS_LOW;
     GPIO_DATA = RTC_CS_HIGH;
+    rtc_phase();
 }
 
 // The opening of every transfer but rtc_get's: the port made readable
@@ -79,7 +89,8 @@ static ALWAYS_INLINE void rtc_open(void)
 }
 
 // The games' closing: chip select low with the clock high, twice, so the chip
-// is never left selected. After a byte sent, the callers pad or settle first.
+// is never left selected. The last bit's phase comes before it; after a
+// byte sent, the settle too.
 static ALWAYS_INLINE void rtc_close(void)
 {
     GPIO_DATA = RTC_CS_LOW;
@@ -95,15 +106,13 @@ IWRAM_CODE void rtc_enable(void)
     rtc_close();
 }
 
-// No payload and no settle: the pads alone keep chip select's fall a phase
-// after the command's last clock edge.
+// No payload, but the settle as after a write: a flash cart's own clock has
+// finished the reset before the status write comes.
 IWRAM_CODE void rtc_reset(void)
 {
     rtc_open();
     rtc_cmd(RTC_CMD_RESET);
-    CART_CLOCK_PHASE_PAD();
-    CART_CLOCK_PHASE_PAD();
-    CART_CLOCK_PHASE_PAD();
+    cart_wait(RTC_SETTLE_CYCLES);
     rtc_close();
 }
 
@@ -114,7 +123,7 @@ IWRAM_CODE void rtc_set_status(int v)
     rtc_open();
     rtc_cmd(RTC_CMD_STATUS_WRITE);
     rtc_data(v);
-    CART_CLOCK_SETTLE();
+    cart_wait(RTC_SETTLE_CYCLES);
     rtc_close();
 }
 
@@ -150,6 +159,6 @@ IWRAM_CODE void rtc_set(const u8 *data)
     rtc_cmd(RTC_CMD_DATETIME_WRITE);
     for (int i = 0; i < RTC_DATETIME_LEN; ++i)
         rtc_data(newdata[i]);
-    CART_CLOCK_SETTLE();  // as rtc_set_status's
+    cart_wait(RTC_SETTLE_CYCLES);  // as rtc_set_status's
     rtc_close();
 }

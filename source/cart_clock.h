@@ -68,6 +68,21 @@ static inline u8 rtc_bcd(unsigned d)
     return (u8)(d + 6 * ((d * 205) >> 11));
 }
 
+// The pace of the serial clock: every phase inside a transfer (clock low,
+// clock high, chip select's rise to the first clock edge, the last clock
+// edge to chip select's fall) holds the port still at least this many
+// console cycles (5.96 us), the games' own pace (their driver makes about
+// 100 to 150 a phase). The accesses around the wait add a little; a phase
+// stays under 250.
+enum { RTC_PHASE_CYCLES = 100 };
+
+// The settle after a write's last bit, and after the reset's: chip select
+// and the clock held high this many console cycles before the closing, for
+// flash carts that pass each command on to a clock of their own (agbabi
+// found about 39,000 cycles enough for the EZ-Flash Omega). With the last
+// phase before it, kept between 40,000 and 50,000.
+enum { RTC_SETTLE_CYCLES = 45000 };
+
 // The status byte as last read by rtc_enable (0 until then).
 extern int check_val;
 
@@ -77,7 +92,8 @@ extern int check_val;
 // Makes the port readable and reads the status register into check_val.
 void rtc_enable(void);
 // The reset command, as the games send it: status 0 (12-hour mode), the
-// clock at 2000-01-01 00:00:00.
+// clock at 2000-01-01 00:00:00. It holds chip select high for the settle
+// before its closing, as the writes do.
 void rtc_reset(void);
 // Writes the status register (bits 6, 5, 3 and 1 are writable). Like
 // rtc_set, it holds chip select high for the settle before its closing.

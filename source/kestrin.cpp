@@ -6,6 +6,9 @@
 #include "platform/console.h"
 #include "platform/input.h"
 #include "platform/irq.h"
+#ifdef KESTRIN_DS
+#include "platform/ds_clock.h"
+#endif
 
 enum { STATE_MAIN = 0, STATE_EDIT = 1, STATE_RESULT = 2 };
 
@@ -24,10 +27,19 @@ enum {
 // Screen texts are literals so that they go to iprintf as its format: only a
 // format may carry the clear-screen sequence.
 #define CLEAR_SCREEN "\x1b[2J"
+#ifdef KESTRIN_DS
+// On a DS the game sits in slot 2 from power-on (a DS restarts when a
+// cartridge goes in while it runs): two steps, and row 6 left empty, so that
+// the cursor stands on row 6 as after the GBA's three.
+#define START_TEXT                        \
+    "\n Kestrin\n ----------------------------\n\n" \
+    " 1. PKMN R/S/E Cart in slot 2\n 2. Press START\n"
+#else
 #define START_TEXT                        \
     "\n Kestrin\n ----------------------------\n\n" \
     " 1. Remove Flash Cart\n 2. Insert PKMN R/S/E Cart\n 3. Press START"
-// Eleven line feeds put the two credit lines on rows 17 and 18.
+#endif
+// From row 6, eleven line feeds put the two credit lines on rows 17 and 18.
 #define CREDIT_FOOTER "\n\n\n\n\n\n\n\n\n\n\n Reads & sets a cart's clock\n Runs from work RAM"
 
 void getGameString(u8 *gametitle)
@@ -243,17 +255,56 @@ static void save(u8 *datetime, const u8 *edit_datetime)
     rtc_set(edit_datetime);
 }
 
+// Whether a reading holds this binary record's digits (day and hour without
+// their flags).
+static bool reads_as(const u8 *datetime, const u8 *record)
+{
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
+        const unsigned digits = (i == RTC_DAY || i == RTC_HOUR) ? RTC_DAY_HOUR_DIGITS : 0xFF;
+        if ((datetime[i] ^ rtc_bcd(record[i])) & digits)
+            return false;
+    }
+    return true;
+}
+
+// The calendar record one second on, with a clock's carries: the day by the
+// editor's month lengths, the year from 99 to 00, the weekday moving on with
+// the day (6 to 0).
+static void one_second_on(const u8 *record, u8 *later)
+{
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        later[i] = record[i];
+    if (++later[RTC_SECOND] < 60)
+        return;
+    later[RTC_SECOND] = 0;
+    if (++later[RTC_MINUTE] < 60)
+        return;
+    later[RTC_MINUTE] = 0;
+    if (++later[RTC_HOUR] < 24)
+        return;
+    later[RTC_HOUR] = 0;
+    later[RTC_WEEKDAY] = later[RTC_WEEKDAY] >= 6 ? 0 : (u8)(later[RTC_WEEKDAY] + 1);
+    if (++later[RTC_DAY] <= month_length(later[RTC_MONTH], later[RTC_YEAR]))
+        return;
+    later[RTC_DAY] = 1;
+    if (++later[RTC_MONTH] <= 12)
+        return;
+    later[RTC_MONTH] = 1;
+    later[RTC_YEAR] = later[RTC_YEAR] >= 99 ? 0 : (u8)(later[RTC_YEAR] + 1);
+}
+
 // The frame after a save: "Clock updated." only when the clock reads back
-// exactly what was sent, as one that took the write does.
+// what was sent, or that one second on: a flash cart's own clock may keep
+// its second running through the write, and the read-back comes a frame
+// and a settle later.
 static void show_result(u8 *datetime, const u8 *edit_datetime, bool &no_clock)
 {
     no_clock = read_clock(datetime);
 
-    bool kept = (check_val & RTC_STATUS_24H) && !(check_val & RTC_STATUS_POWER);
-    for (int i = 0; i < RTC_DATETIME_LEN; ++i) {
-        const unsigned digits = (i == RTC_DAY || i == RTC_HOUR) ? RTC_DAY_HOUR_DIGITS : 0xFF;
-        kept = kept && ((datetime[i] ^ rtc_bcd(edit_datetime[i])) & digits) == 0;
-    }
+    u8 later[RTC_DATETIME_LEN];
+    one_second_on(edit_datetime, later);
+    const bool kept = (check_val & RTC_STATUS_24H) && !(check_val & RTC_STATUS_POWER) &&
+                      (reads_as(datetime, edit_datetime) || reads_as(datetime, later));
 
     iprintf(CLEAR_SCREEN);
     if (kept) {
@@ -304,8 +355,32 @@ IWRAM_CODE static void draw_editor(const u8 *edit_datetime, int edit_pos)
         iprintf("\n\n No such day in this month.");
 }
 
+#ifdef KESTRIN_DS
+// Whether a record is one the editor could hold and save: no field above
+// its top and a calendar date (so day and month from 1), so that no byte of
+// it fails to become BCD.
+static bool editor_can_hold(const u8 *record)
+{
+    for (int f = 0; f < EDIT_FIELDS; ++f)
+        if (record[FIELD_INDEX[f]] > FIELD_MAX[f])
+            return false;
+    return date_check(record) == DATE_IN_CALENDAR;
+}
+
+// A: the DS's own clock, as read in this frame, in place of the seven
+// fields; nothing when it could not be read or is no date the editor holds.
+static void take_ds_clock(u8 *edit_datetime)
+{
+    u8 ds_datetime[RTC_DATETIME_LEN];
+    if (!dsClockGet(ds_datetime) || !editor_can_hold(ds_datetime))
+        return;
+    for (int i = 0; i < RTC_DATETIME_LEN; ++i)
+        edit_datetime[i] = ds_datetime[i];
+}
+#endif
+
 // The editor acts on the first of these keys that is newly pressed, and only
-// on that one.
+// on that one (on the DS, A comes last).
 static int acting_key(int keys_pressed)
 {
     if (keys_pressed & KEY_UP)
@@ -318,7 +393,13 @@ static int acting_key(int keys_pressed)
         return KEY_LEFT;
     if (keys_pressed & KEY_START)
         return KEY_START;
+#ifdef KESTRIN_DS
+    if (keys_pressed & KEY_SELECT)
+        return KEY_SELECT;
+    return keys_pressed & KEY_A;
+#else
     return keys_pressed & KEY_SELECT;
+#endif
 }
 
 static void edit_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, u8 &edit_pos, int &gamestate,
@@ -329,8 +410,9 @@ static void edit_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, u8 &edit_p
 
     if (edit_datetime[RTC_DAY] == 0) {
         load_edit_record(edit_datetime, datetime, no_clock);
-        if (no_clock) {
-            // Nothing to edit: the information screen, as a refresh shows it.
+        if (no_clock || (check_val & RTC_STATUS_POWER)) {
+            // Nothing to edit (no clock, or a clock whose date and time mean
+            // nothing): the information screen, as a refresh shows it.
             clear_edit_record(edit_datetime);
             getGameString(gamename);
             show_information(gamename, datetime, no_clock);
@@ -365,6 +447,11 @@ static void edit_frame(u8 *gamename, u8 *datetime, u8 *edit_datetime, u8 &edit_p
         print_start_screen();
         gamestate = STATE_MAIN;
         break;
+#ifdef KESTRIN_DS
+    case KEY_A:
+        take_ds_clock(edit_datetime);
+        break;
+#endif
     }
 }
 

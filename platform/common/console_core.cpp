@@ -19,13 +19,13 @@ const int ROW_WORDS = CONSOLE_MAP_STRIDE / 2;  // two cells a word
 const int BLOCK_WORDS = 8, BLOCK_CELLS = 2 * BLOCK_WORDS;  // what fill_zero takes
 const int SCROLL_PIXELS_PER_ROW = 8;
 
-// Blanks words of the map, a multiple of eight. On the console they are
-// store multiples: VRAM takes a burst of words in half the time of single
+// Blanks words of the map, a multiple of eight. On the consoles (the GBA and
+// the DS's ARM9, which runs the same ARM code) they are store multiples: VRAM takes a burst of words in half the time of single
 // stores, and the editor clears the screen every frame (the compiler makes a
 // library call of the plain loop).
 ALWAYS_INLINE void fill_zero(map_word *p, map_word *end)
 {
-#if defined(__arm__)
+#if defined(KESTRIN_PLATFORM_GBA) || defined(KESTRIN_PLATFORM_NDS)
     __asm__ volatile(
         "mov r2, #0\n\t"
         "mov r3, #0\n\t"
@@ -59,6 +59,7 @@ const unsigned char FIRST_LINE_FEED = '\n', LAST_LINE_FEED = '\r';  // 10, 11, 1
 struct Grid {
     u16 *map;
     vu16 *scroll;  // the background's vertical scroll, in pixels
+    int origin;    // the scroll that shows map row 0 on the grid's top row
     int top;       // the map row shown as screen row 0
     u16 *cell;     // where the next glyph goes
     u16 *row_end;  // just past the cursor row's last visible cell
@@ -71,7 +72,7 @@ Grid grid;
 
 ALWAYS_INLINE u16 glyph_entry(unsigned c)
 {
-    return (u16)((c & (CONSOLE_GLYPH_TILES - 1)) | (c >> 5) << CONSOLE_BANK_SHIFT);
+    return console_glyph_entry(c);
 }
 
 ALWAYS_INLINE bool is_printable(unsigned c)
@@ -116,7 +117,7 @@ ALWAYS_INLINE void note_row_used(void)
 IWRAM_CODE void scroll(void)
 {
     grid.top = (grid.top + 1) & (CONSOLE_MAP_ROWS - 1);
-    *grid.scroll = (u16)(grid.top * SCROLL_PIXELS_PER_ROW);
+    *grid.scroll = (u16)(grid.top * SCROLL_PIXELS_PER_ROW + grid.origin);
     // The row that comes in may still hold one that scrolled off the top:
     // all of it is blanked.
     blank_row_start(map_row(CONSOLE_HEIGHT - 1), CONSOLE_MAP_STRIDE);
@@ -170,7 +171,7 @@ ALWAYS_INLINE const unsigned char *put_glyphs(const unsigned char *s, u16 *&cell
 {
     if (cell == row_end)
         return s;
-#if defined(__arm__)
+#if defined(KESTRIN_PLATFORM_GBA) || defined(KESTRIN_PLATFORM_NDS)
 // The loop in two pieces around a format's extra test for '%', which the
 // fields (written as text) do without. It leaves by "bhs" (not printable) or
 // "beq" ('%') one byte too far, or at the row's end with s on the next byte:
@@ -234,12 +235,13 @@ ALWAYS_INLINE const unsigned char *put(const unsigned char *s, bool format)
 
 }  // namespace
 
-IWRAM_CODE void console_attach(u16 *map, vu16 *scroll_register)
+IWRAM_CODE void console_attach(u16 *map, vu16 *scroll_register, int scroll_origin)
 {
     grid.map = map;
     grid.scroll = scroll_register;
+    grid.origin = scroll_origin;
     grid.top = 0;
-    *grid.scroll = 0;
+    *grid.scroll = (u16)scroll_origin;
     // The map holds whatever was there before: the screen's rows are
     // blanked whole, the others as they come in.
     for (u8 &used : grid.row_used)

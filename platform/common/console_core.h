@@ -30,10 +30,20 @@ enum {
     CONSOLE_BANK_SHIFT = 12,  // palette bank field of a map entry
 };
 
+// The map entry that shows byte c's glyph, for c from CONSOLE_FIRST_CHAR to
+// CONSOLE_PLACEHOLDER_CHAR: tile c & 31 in palette bank c >> 5.
+static ALWAYS_INLINE u16 console_glyph_entry(unsigned c)
+{
+    return (u16)((c & (CONSOLE_GLYPH_TILES - 1)) | (c >> 5) << CONSOLE_BANK_SHIFT);
+}
+
 // Points the console at its map (CONSOLE_MAP_ROWS rows of CONSOLE_MAP_STRIDE
 // entries, 4-byte aligned) and at the vertical scroll register (pixels) that
 // picks the map row shown at the top; blanks the screen and homes the cursor.
-IWRAM_CODE void console_attach(u16 *map, vu16 *scroll_register);
+// scroll_origin is the register's value that shows map row 0 on the grid's
+// top row: 0 where the grid's top row is the screen's, minus the pixels
+// between them where the grid sits lower (the DS's, 16 pixels down).
+IWRAM_CODE void console_attach(u16 *map, vu16 *scroll_register, int scroll_origin = 0);
 
 // Blanks the screen and homes the cursor.
 IWRAM_CODE void console_clear(void);

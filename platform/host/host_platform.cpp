@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "console_core.h"
+#include "host_ds_clock.h"
 #include "host_hooks.h"
+#include "platform/ds_clock.h"
 #include "platform/input.h"
 #include "platform/irq.h"
 #include "registers.h"
@@ -21,6 +23,10 @@ namespace {
 
 CartBus *plugged_bus;
 PlatformHooks *plugged_hooks;
+DsClockRecord ds_clock_record;
+bool ds_clock_readable;
+bool ds_clock_fills;
+int ds_clock_calls;
 alignas(4) u16 screen_map[CONSOLE_MAP_ROWS * CONSOLE_MAP_STRIDE];
 vu16 screen_scroll;  // the stand-in for the background's scroll register
 
@@ -66,6 +72,26 @@ void plug_platform_hooks(PlatformHooks *hooks)
     plugged_hooks = hooks;
 }
 
+void set_ds_clock(const DsClockRecord &datetime, bool readable)
+{
+    ds_clock_record = datetime;
+    ds_clock_readable = readable;
+    ds_clock_fills = true;
+    ds_clock_calls = 0;
+}
+
+void no_ds_clock()
+{
+    ds_clock_readable = false;
+    ds_clock_fills = false;
+    ds_clock_calls = 0;
+}
+
+int ds_clock_reads()
+{
+    return ds_clock_calls;
+}
+
 }  // namespace host
 
 // ---- the platform calls ----
@@ -93,4 +119,13 @@ void VBlankIntrWait(void)
 {
     if (host::plugged_hooks)
         host::plugged_hooks->vblank_wait();
+}
+
+bool dsClockGet(u8 *datetime)
+{
+    ++host::ds_clock_calls;
+    if (host::ds_clock_fills)
+        for (size_t i = 0; i < host::ds_clock_record.size(); ++i)
+            datetime[i] = host::ds_clock_record[i];
+    return host::ds_clock_readable;
 }

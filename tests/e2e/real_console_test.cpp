@@ -1,7 +1,7 @@
 // What a real console and a real cartridge need of the program, beyond what
 // the emulators' models ask: the games' closing after every operation, the
 // games' status after a switch to 24-hour mode, wait states that do not
-// depend on the loader, and no clock phase shorter than the games'.
+// depend on the loader, and the clock at the games' own pace.
 #include "e2e_support.h"
 
 #include "clock_phases.h"
@@ -10,11 +10,14 @@ namespace e2e {
 namespace {
 
 constexpr uint16_t FLASH_CART_MENU_WAITCNT = 0x4317;
-// The games' driver never makes a phase shorter than about 1 us: 17 cycles.
-constexpr uint64_t GAMES_SHORTEST_PHASE = 17;
-// A write's settle, from its last bit to chip select falling: at least what
-// an EZ-Flash Omega-like cart needs, and no longer than the save's frame
-// can afford.
+// The games' pace: every phase of the serial clock at least 100 console
+// cycles (about 6 us; their driver makes about 100 to 150), and at most 250.
+constexpr uint64_t PHASE_SHORTEST = 100;
+constexpr uint64_t PHASE_LONGEST = 250;
+// A write's settle, and the reset's, from its last bit to chip select
+// falling: at least what an EZ-Flash Omega-like cart needs, and no longer
+// than the save's frame can afford.
+constexpr uint64_t SETTLE_SHORTEST = 40000;
 constexpr uint64_t SETTLE_LONGEST = 50000;
 
 const chip_model::DateTime RECORD = bcd(24, 12, 31, 2, 23, 59, 58);
@@ -96,45 +99,53 @@ TEST(LoaderWaitcnt, IsInForceWhenTheImageStarts)
 
 // Whatever WAITCNT the loader left, start-up puts back 0, and every clock
 // phase inside every transfer of a refresh, an editor load and a save with
-// a reset and a status write lasts at least the games' shortest, measured
-// on the bus; chip select's rise to the first clock edge too. Every write
-// (the status and the date-time) holds chip select for the settle before
-// its closing, and nothing else does.
-TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
+// a reset and a status write lasts the games' pace, measured on the bus:
+// chip select's rise to the first clock edge too, and the last clock edge
+// to chip select's fall after each read. The same holds with a loader's
+// faster wait states in force, as the waits do not depend on them. Each
+// write (the status and the date-time) and the reset holds chip select for
+// the settle before its closing, and nothing else does.
+TEST(LoaderWaitcnt, StartUpPutsBackZeroAndEveryPhaseKeepsTheGamesPace)
 {
     struct Case {
         const char *what;
         std::vector<emu::BusWrite> loader;
+        uint16_t in_force;  // WAITCNT while the transfers run
     };
-    const Case cases[] = {{"a clean start", {}},
-                          {"WAITCNT 0x4317 at entry", {{WAITCNT_ADDRESS, FLASH_CART_MENU_WAITCNT}}}};
+    const Case cases[] = {
+        {"a clean start", {}, 0},
+        {"WAITCNT 0x4317 at entry", {{WAITCNT_ADDRESS, FLASH_CART_MENU_WAITCNT}}, 0},
+        {"WAITCNT 0x4317 in force", {}, FLASH_CART_MENU_WAITCNT},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Kestrin k(twelve_hour_cart(), c.loader);
-        EXPECT_EQ(0, k.session().io_register(WAITCNT_ADDRESS));
+        EXPECT_EQ(0, k.session().io_register(WAITCNT_ADDRESS)) << "after start-up";
+        if (c.in_force)
+            k.session().store({WAITCNT_ADDRESS, c.in_force});
         std::vector<bus::BusAccess> seen;
         for (const uint16_t key : {KEY_START, KEY_SELECT, KEY_UP, KEY_START}) {
             k.press(key);
             const std::vector<bus::BusAccess> frame = k.take_accesses();
             seen.insert(seen.end(), frame.begin(), frame.end());
         }
+        EXPECT_EQ(c.in_force, k.session().io_register(WAITCNT_ADDRESS));
         EXPECT_EQ(" Clock updated.", line(k.screen(), RESULT));
         const bus::ClockPhases phases = bus::clock_phases(seen);
         // Every bit cell of the 11 transfers (408 bits: 4 status reads of
         // 16, 4 date-time reads of 64, the reset's 8, a status write of 16
         // and a date-time write of 64) has a clock-low phase, and all but
         // the last of each transfer a clock-high one that another bit ends.
-        ASSERT_TRUE(phases.shortest_low && phases.shortest_high);
+        ASSERT_TRUE(phases.shortest_low && phases.shortest_high && phases.longest_low && phases.longest_high);
         EXPECT_EQ(408u, phases.lows);
         EXPECT_EQ(408u - 11, phases.highs);
-        EXPECT_GE(phases.shortest_low->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_low->edge;
-        EXPECT_GE(phases.shortest_high->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_high->edge;
-        // Around chip select's edges too (the DS sibling's documentation asks
-        // for 1 us there; the games take longer).
-        ASSERT_TRUE(phases.shortest_select && phases.shortest_deselect);
-        EXPECT_GE(phases.shortest_select->cycles, GAMES_SHORTEST_PHASE) << "at access " << phases.shortest_select->edge;
-        EXPECT_GE(phases.shortest_deselect->cycles, GAMES_SHORTEST_PHASE)
-            << "at access " << phases.shortest_deselect->edge;
+        EXPECT_GE(phases.shortest_low->cycles, PHASE_SHORTEST) << "at access " << phases.shortest_low->edge;
+        EXPECT_GE(phases.shortest_high->cycles, PHASE_SHORTEST) << "at access " << phases.shortest_high->edge;
+        EXPECT_LE(phases.longest_low->cycles, PHASE_LONGEST) << "at access " << phases.longest_low->edge;
+        EXPECT_LE(phases.longest_high->cycles, PHASE_LONGEST) << "at access " << phases.longest_high->edge;
+        ASSERT_TRUE(phases.shortest_select && phases.longest_select);
+        EXPECT_GE(phases.shortest_select->cycles, PHASE_SHORTEST) << "at access " << phases.shortest_select->edge;
+        EXPECT_LE(phases.longest_select->cycles, PHASE_LONGEST) << "at access " << phases.longest_select->edge;
 
         const std::vector<bus::BusTransfer> transfers = bus::decode_transfers(seen);
         ASSERT_EQ(transfers.size(), phases.deselects.size());
@@ -142,15 +153,17 @@ TEST(LoaderWaitcnt, StartUpPutsBackZeroAndNoPhaseIsShorterThanTheGames)
         for (size_t i = 0; i < transfers.size(); ++i) {
             const uint8_t command = transfers[i].command;
             const uint64_t held = phases.deselects[i].cycles;
-            if (command == chip_model::CMD_STATUS_WRITE || command == chip_model::CMD_DATETIME_WRITE) {
+            if (command == chip_model::CMD_STATUS_WRITE || command == chip_model::CMD_DATETIME_WRITE ||
+                command == chip_model::CMD_RESET) {
                 ++settles;
-                EXPECT_GE(held, chip_model::TRANSLATED_SETTLE_CYCLES) << "command " << (int)command;
+                EXPECT_GE(held, SETTLE_SHORTEST) << "command " << (int)command;
                 EXPECT_LE(held, SETTLE_LONGEST) << "command " << (int)command;
             } else {
-                EXPECT_LT(held, SETTLE_GAP_CYCLES) << "command " << (int)command << ": no settle";
+                EXPECT_GE(held, PHASE_SHORTEST) << "command " << (int)command << ": the last phase";
+                EXPECT_LE(held, PHASE_LONGEST) << "command " << (int)command << ": no settle";
             }
         }
-        EXPECT_EQ(2, settles);
+        EXPECT_EQ(3, settles);
     }
 }
 

@@ -86,6 +86,20 @@ TEST_P(MainScreens, PowerFlagHidesTheClockAndTheEditor)
     EXPECT_TRUE(k.take_accesses().empty());
 }
 
+// SELECT on the start screen opens the editor, but its load finds the power
+// flag: that frame shows the warning as a refresh does, writes nothing, and
+// the main state follows, where SELECT does nothing.
+TEST_P(MainScreens, EditorLoadWithThePowerFlagShowsTheWarning)
+{
+    Kestrin k(cart(chip_model::STATUS_POWER | chip_model::STATUS_24H));
+    EXPECT_EQ(text(POWER_WARNING_SCREEN), text(k.press(KEY_SELECT)));
+    EXPECT_EQ(refresh_accesses(), tokens(k.take_accesses()));
+    k.press(KEY_SELECT);
+    k.session().run_frames(3);
+    EXPECT_EQ(text(POWER_WARNING_SCREEN), text(k.screen()));
+    EXPECT_TRUE(k.take_accesses().empty());
+}
+
 // The real chip clears the power flag when its status is read (the hardware
 // documentation says so, and the project's chip model follows it); mGBA
 // 0.10.1's model keeps it. So the refresh after the one that showed the

@@ -51,6 +51,29 @@ std::string date_problem(const Record &v)
     return "";
 }
 
+// The clock form of a calendar record (binary values, a calendar date) one
+// second later, by the test equipment's calendar: the weekday moves on at
+// midnight, and 2099 runs on into 2000.
+Record one_second_later(const Record &v)
+{
+    const int64_t now = calendar::seconds_since_2000(
+        {calendar::FIRST_YEAR + v[YEAR], v[MONTH], v[DAY], v[HOUR], v[MINUTE], v[SECOND]});
+    return chip_model::datetime_at(calendar::within_century(now + 1),
+                                   calendar::weekday_after(v[WEEKDAY], now, now + 1));
+}
+
+// Whether a read-back holds a record's digits, day and hour without their
+// flags.
+bool reads_as(const std::array<uint8_t, 7> &back, const Record &bcd)
+{
+    for (size_t i = 0; i < 7; ++i) {
+        const uint8_t digits = (i == DAY || i == HOUR) ? 0x3F : 0xFF;
+        if ((back[i] ^ bcd[i]) & digits)
+            return false;
+    }
+    return true;
+}
+
 std::string describe(const bus::BusTransfer &t)
 {
     return "command " + hex({t.command}) + (t.command_bits < 8 ? " (incomplete)" : "") + " [" +
@@ -197,6 +220,7 @@ void FrontEndModel::save(const std::vector<bus::BusTransfer> &transfers, size_t 
     for (size_t i = 0; i < 7; ++i)
         sent[i] = chip_model::to_bcd(values_[i]);
     saved_ = sent;
+    saved_later_ = one_second_later(values_);
     uint8_t status = 0;
     std::array<uint8_t, 7> bcd{};
     if (!take_reads(transfers, next, &status, &bcd, "a save"))
@@ -254,9 +278,10 @@ void FrontEndModel::save(const std::vector<bus::BusTransfer> &transfers, size_t 
 }
 
 // The frame after a save: the read-back, whatever the keys. The screen says
-// "Clock updated." exactly when the clock read back what was sent (day and
-// hour without their flags), in 24-hour mode, its power flag clear; "No
-// clock answers." when the read-back came from no clock.
+// "Clock updated." exactly when the clock read back what was sent, or that
+// one second later (day and hour without their flags), in 24-hour mode, its
+// power flag clear; "No clock answers." when the read-back came from no
+// clock.
 void FrontEndModel::result(const std::vector<bus::BusTransfer> &transfers, size_t *next, const Screen &screen)
 {
     uint8_t back_status = 0;
@@ -265,12 +290,11 @@ void FrontEndModel::result(const std::vector<bus::BusTransfer> &transfers, size_
         return;
     status_ = back_status;
     no_clock_ = no_clock_answered(back_status, back);
-    bool kept = (back_status & STATUS_24H) && !(back_status & STATUS_POWER);
-    for (size_t i = 0; i < 7; ++i) {
-        const uint8_t digits = (i == DAY || i == HOUR) ? 0x3F : 0xFF;
-        kept = kept && ((back[i] ^ saved_[i]) & digits) == 0;
-    }
+    const bool kept = (back_status & STATUS_24H) && !(back_status & STATUS_POWER) &&
+                      (reads_as(back, saved_) || reads_as(back, saved_later_));
     if (kept) {
+        if (!reads_as(back, saved_))
+            ++counts_.updated_a_second_on;
         ++counts_.updated;
         expect_screen(clock_updated_screen(), screen, "\"Clock updated.\"");
         return;
@@ -344,10 +368,10 @@ std::vector<std::string> FrontEndModel::frame(uint16_t held, const std::vector<b
                 status_ = status;
                 no_clock_ = no_clock_answered(status, bcd);
                 ++counts_.loads;
-                if (no_clock_) {
+                if (no_clock_ || (status & STATUS_POWER)) {
                     // Nothing to edit: the information screen as a refresh
                     // shows it, the record cleared, the main state; no key acts.
-                    ++counts_.loads_from_no_clock;
+                    ++(no_clock_ ? counts_.loads_from_no_clock : counts_.loads_with_power_flag);
                     expect_info_screen(screen, status, bcd);
                     cleared_ = true;
                     step_.reset();

@@ -4,9 +4,10 @@
 // what the program computes: the values under edit are read off the editor's
 // screen and held to facts (a step moves one field within its range, by the
 // chip model's calendar; a load shows the record read, each field at most
-// its top; a save writes what was shown, only a calendar date and values
-// the clock can hold, resetting the clocks the games reset), and a save's
-// result screen, the next frame's, to what the clock read back then.
+// its top; a load that finds no clock or the power flag leaves the editor;
+// a save writes what was shown, only a calendar date and values the clock
+// can hold, resetting the clocks the games reset), and a save's result
+// screen, the next frame's, to what the clock read back then.
 #pragma once
 
 #include <array>
@@ -57,8 +58,8 @@ public:
     struct Counts {
         long frames = 0, edit_frames = 0, refreshes = 0, loads = 0, saves = 0, cancels = 0,
              entries = 0, refused_entries = 0, steps = 0, power_screens = 0, no_clock_screens = 0,
-             updated = 0, not_updated = 0, resets = 0, refused_saves = 0, saves_to_no_clock = 0,
-             loads_from_no_clock = 0;
+             updated = 0, updated_a_second_on = 0, not_updated = 0, resets = 0, refused_saves = 0,
+             saves_to_no_clock = 0, loads_from_no_clock = 0, loads_with_power_flag = 0;
     };
     const Counts &counts() const { return counts_; }
 
@@ -96,6 +97,7 @@ private:
     std::optional<std::array<std::string, 2>> credits_;
     std::vector<Record> writes_;
     Record saved_{};  // the record a save sent (clock form), for its result
+    Record saved_later_{};  // that record one second later (clock form)
     std::vector<std::string> problems_;
     Counts counts_;
 };

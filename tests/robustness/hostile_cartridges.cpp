@@ -182,6 +182,17 @@ std::vector<HostileCase> hostile_cases()
                       {SELECT, info_power("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})}},
                      State::Main,
                      {}});
+    // Before any refresh SELECT opens the editor, whose load finds the power
+    // flag: the warning as a refresh shows it, and nothing is written; the
+    // chip answers the flag still, so SELECT stays refused.
+    cases.push_back({"power_flag_editor_first",
+                     cart("POKEMON EMER", answer(0xC0, {0x24, 0x06, 0x15, 0x06, 0x12, 0x34, 0x56})),
+                     {{SELECT, info_power("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})},
+                      {UP, info_power("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})},
+                      {SELECT, info_power("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})},
+                      {START, info_power("   POKEMON EMER", {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"})}},
+                     State::Main,
+                     {}});
     // All zeros is no clock.
     cases.push_back({"chip_answers_all_zeros",
                      cart("POKEMON EMER", answer_all(0x00)),

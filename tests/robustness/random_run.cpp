@@ -22,10 +22,14 @@ constexpr uint64_t DEFAULT_SEED = 0x4B657374;  // "Kest"
 // the program reads the clock.
 constexpr uint64_t CHIP_STREAM = 0x9E3779B97F4A7C15;
 constexpr size_t KEY_HISTORY = 12;
-// A frame's work must end within a quarter of the vertical blank; a save's
-// frame, which draws first, within 130,000 cycles (two settles).
-constexpr double FRAME_WORK_LIMIT = VBLANK_CYCLES / 4.0;
-constexpr double SAVE_FRAME_LIMIT = 130000;
+// Console cycles, the same on every machine (the emulator charges each GPIO
+// port access what the cartridge bus takes on a console): a frame's work
+// must end within half the vertical blank, so that its drawing ends inside
+// the blank; a save's frame, which draws first and then makes the reset and
+// three settles at the most, within 200,000 cycles. The host counts no
+// cycles of work.
+constexpr uint64_t FRAME_WORK_LIMIT = VBLANK_CYCLES / 2;  // 41,888
+constexpr uint64_t SAVE_FRAME_LIMIT = 200000;
 
 uint64_t env_number(const char *name, uint64_t fallback)
 {
@@ -265,6 +269,11 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::Slo
         }
         if (result.display_frames > 1)
             ++report.long_frames;
+        const uint64_t limit = writes ? SAVE_FRAME_LIMIT : FRAME_WORK_LIMIT;
+        if (result.busy_cycles > limit)
+            problems.push_back(std::string(writes ? "the save's frame" : "the frame's work") + " took " +
+                               std::to_string(result.busy_cycles) + " console cycles, over its " +
+                               std::to_string(limit));
         report.frames = frame + 1;
         if (!problems.empty()) {
             report.ok = false;
@@ -289,38 +298,42 @@ std::string summary(const char *rig_name, uint64_t seed, chip_model::SlotKind sl
     std::snprintf(buf, sizeof buf,
                   "random run on %s, %s: %ld frames checked, seed %s, %.2f s (%.0f frames/s)\n"
                   "  frames in the editor %ld; refreshes %ld (%ld with the power flag, %ld from no clock);\n"
-                  "  editor loads %ld (%ld from no clock, back to the information screen);\n"
-                  "  saves %ld (%ld updated, %ld not, %ld reset first, %ld writing nothing to no clock);\n"
+                  "  editor loads %ld (%ld from no clock, %ld with the power flag, back to the information\n"
+                  "    screen);\n"
+                  "  saves %ld (%ld updated, %ld of them a second on, %ld not, %ld reset first, %ld writing\n"
+                  "    nothing to no clock);\n"
                   "  START refused on a date no calendar has %ld; cancels %ld;\n"
                   "  editor entries %ld, refused for the power flag or no clock %ld;\n"
                   "  field steps %ld; chip replies %ld, garbled: %ld status, %ld date-time;\n"
                   "  valid date-times at a wrap of some field %ld\n",
                   rig_name, slot_name(slot), r.frames, hex64(seed).c_str(), r.seconds,
                   r.seconds > 0 ? (double)r.frames / r.seconds : 0.0, c.edit_frames, c.refreshes,
-                  c.power_screens, c.no_clock_screens, c.loads, c.loads_from_no_clock, c.saves, c.updated,
-                  c.not_updated, c.resets, c.saves_to_no_clock, c.refused_saves, c.cancels, c.entries,
+                  c.power_screens, c.no_clock_screens, c.loads, c.loads_from_no_clock, c.loads_with_power_flag,
+                  c.saves, c.updated, c.updated_a_second_on, c.not_updated, c.resets, c.saves_to_no_clock, c.refused_saves, c.cancels, c.entries,
                   c.refused_entries, c.steps,
                   r.replies, r.garbled_status, r.garbled_datetime, r.edge_dates);
     std::string s = buf;
     if (r.worst_busy_frame >= 0) {
         // Console cycles: the emulator charges each GPIO port access what
         // the cartridge bus takes on a console.
-        const bool within = (double)r.worst_busy_cycles <= FRAME_WORK_LIMIT;
+        const bool within = r.worst_busy_cycles <= FRAME_WORK_LIMIT;
         std::snprintf(buf, sizeof buf,
                       "  worst frame but a save's: %llu console cycles (%.1f%% of a frame, %.1f%% of the vertical\n"
                       "    blank), at frame %ld (%s);\n"
                       "  frames longer than one display frame: %ld\n"
-                      "  no such frame's work over a quarter of the vertical blank (%.0f cycles): %s\n",
+                      "  no such frame's work over half the vertical blank (%llu cycles): %s\n",
                       (unsigned long long)r.worst_busy_cycles,
                       100.0 * (double)r.worst_busy_cycles / (double)CYCLES_PER_FRAME,
                       100.0 * (double)r.worst_busy_cycles / (double)VBLANK_CYCLES, r.worst_busy_frame,
-                      r.worst_busy_what.c_str(), r.long_frames, FRAME_WORK_LIMIT, within ? "met" : "NOT met");
+                      r.worst_busy_what.c_str(), r.long_frames, (unsigned long long)FRAME_WORK_LIMIT,
+                      within ? "met" : "NOT met");
         s += buf;
         if (r.worst_save_frame >= 0) {
             std::snprintf(buf, sizeof buf,
-                          "  worst save's frame: %llu console cycles, at frame %ld; within %.0f: %s\n",
-                          (unsigned long long)r.worst_save_cycles, r.worst_save_frame, SAVE_FRAME_LIMIT,
-                          (double)r.worst_save_cycles <= SAVE_FRAME_LIMIT ? "met" : "NOT met");
+                          "  worst save's frame: %llu console cycles, at frame %ld; within %llu: %s\n",
+                          (unsigned long long)r.worst_save_cycles, r.worst_save_frame,
+                          (unsigned long long)SAVE_FRAME_LIMIT,
+                          r.worst_save_cycles <= SAVE_FRAME_LIMIT ? "met" : "NOT met");
             s += buf;
         }
     }

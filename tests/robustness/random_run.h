@@ -19,7 +19,7 @@ struct RandomRunReport {
     FrontEndModel::Counts counts;
     long replies = 0, garbled_status = 0, garbled_datetime = 0, edge_dates = 0;
     // The worst frame of work but a save's, and the worst save's frame (it
-    // may take two settles).
+    // may take three settles).
     uint64_t worst_busy_cycles = 0;
     long worst_busy_frame = -1;
     std::string worst_busy_what;  // the state and keys of that frame

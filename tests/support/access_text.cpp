@@ -188,7 +188,7 @@ Accesses rtc_set_status_accesses(uint8_t status)
 
 Accesses rtc_reset_accesses()
 {
-    return operation(opening(), chip_model::CMD_RESET, {});
+    return operation(opening(), chip_model::CMD_RESET, settle());
 }
 
 Accesses refresh_accesses()

@@ -23,8 +23,9 @@ namespace access_text {
 
 using Accesses = std::vector<std::string>;
 
-// Far longer than any phase of a bit (tens of cycles) and than an interrupt
-// taken inside a transfer, far shorter than the settle (40,000 or more).
+// Far longer than any phase of a bit (at most 250 cycles) and than an
+// interrupt taken inside a transfer, far shorter than the settle (40,000 or
+// more).
 constexpr uint64_t SETTLE_GAP_CYCLES = 10000;
 // Whether the time from one access to the next is a settle: long, and with
 // chip select high (the last data write held it, pin 2).
@@ -71,10 +72,10 @@ Accesses operation(const Accesses &opening, uint8_t command, const Accesses &pay
 
 Accesses rtc_enable_accesses();  // the status read
 Accesses rtc_get_accesses();     // the date-time read
-// The writes: each with its settle.
+// The writes and the reset: each with its settle.
 Accesses rtc_set_accesses(const chip_model::DateTime &bcd);
 Accesses rtc_set_status_accesses(uint8_t status);
-// The reset command: no payload, no settle.
+// The reset command: no payload, then the settle.
 Accesses rtc_reset_accesses();
 // A refresh, the editor's load, and the read-back in the frame after a
 // save: rtc_enable, then rtc_get.

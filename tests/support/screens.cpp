@@ -275,6 +275,15 @@ Screen start_screen(const std::string &credit1, const std::string &credit2)
     return screen_of(rows);
 }
 
+Screen ds_start_screen(const std::string &credit1, const std::string &credit2)
+{
+    Screen s = start_screen(credit1, credit2);
+    s[START_STEP_1] = padded(" 1. PKMN R/S/E Cart in slot 2");
+    s[START_STEP_2] = padded(" 2. Press START");
+    s[START_STEP_3] = padded("");
+    return s;
+}
+
 std::optional<std::array<std::string, 2>> start_screen_credits(const Screen &screen)
 {
     const std::array<std::string, 2> credits{line(screen, START_CREDIT_1), line(screen, START_CREDIT_2)};

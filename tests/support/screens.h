@@ -82,6 +82,9 @@ constexpr int RESULT = 1, RESULT_CONTINUE = 2, RESULT_READS_BACK = 4, RESULT_REA
 // (Inline, so that they are set up before a test's own constant screens.)
 inline const std::array<std::string, 2> CREDITS = {" Reads & sets a cart's clock", " Runs from work RAM"};
 Screen start_screen(const std::string &credit1 = CREDITS[0], const std::string &credit2 = CREDITS[1]);
+// The DS build's start screen: the GBA's but for its steps, two on rows 4
+// and 5 (the game stays in slot 2 from power-on), row 6 empty.
+Screen ds_start_screen(const std::string &credit1 = CREDITS[0], const std::string &credit2 = CREDITS[1]);
 // The credit lines of a start screen, if the rest of it is the start screen
 // and they follow the footer's layout.
 std::optional<std::array<std::string, 2>> start_screen_credits(const Screen &screen);

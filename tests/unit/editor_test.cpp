@@ -4,7 +4,7 @@
 
 #include "calendar.h"
 #include "harness.h"
-#include "platform/cart.h"
+#include "cart_clock.h"
 
 namespace kt {
 namespace {
@@ -236,6 +236,25 @@ TEST_F(EditorSessionTest, OneKeyAFrameInPriorityOrder)
             EXPECT_TRUE(pressed.gpio.empty()) << "keys " << c.keys << " touched the clock";
         }
     }
+}
+
+// On the GBA build A stays a key that does nothing: a DS clock that could
+// be read (which only the DS build's front end asks for) changes nothing in
+// the editor, and START writes what it loaded.
+TEST_F(EditorTest, ATakesNoDsClockOnTheGba)
+{
+    host::set_ds_clock({24, 2, 14, 3, 21, 5, 9});
+    open(MID, FIELD_HOUR);
+    const Screen before = program.screen();
+    const FrameRecord pressed = program.frame(KEY_A);
+    const FrameRecord next = program.frame();
+    EXPECT_EQ(text(pressed.screen), text(before));
+    EXPECT_EQ(text(next.screen), text(before));
+    EXPECT_TRUE(pressed.gpio.empty() && next.gpio.empty());
+    EXPECT_EQ(host::ds_clock_reads(), 0);
+    program.tap(KEY_START);
+    ASSERT_EQ(cart.datetime_writes().size(), 1u);
+    EXPECT_EQ(cart.datetime_writes()[0], std::vector<u8>(MID.begin(), MID.end()));
 }
 
 // The first visit loads; SELECT then START leave and come back to the kept
@@ -703,32 +722,39 @@ TEST_F(EditorTest, DateLineFollowsTheDateDrawn)
 
 // The result is the next frame's, a state of its own: it reads the clock
 // back and tells the truth, "Clock updated." only when the clock reads back
-// the record sent, in 24-hour mode, its power flag clear. A cartridge
-// pulled before START, or between START and the read-back, is told as it
-// is. The frame acts on no key, and the main state follows.
+// the record sent (or that one second on), in 24-hour mode, its power flag
+// clear. A cartridge pulled after the editor's load and before START gets
+// nothing written: the save's frame makes only its fresh reading's
+// accesses, and the read-back tells it. One pulled between START and the
+// read-back is told as it is too. The frame acts on no key, and the main
+// state follows.
 TEST_F(EditorSessionTest, SaveResultIsWhatTheClockReadsBackAFrameLater)
 {
     const DateTime LOADED = {0x24, 0x12, 0x31, 0x02, 0x23, 0x59, 0x58};
+    const DateTime SENT = {0x24, 0x12, 0x30, 0x02, 0x23, 0x59, 0x58};
     enum Pull { KEEP, PULL_BEFORE_START, PULL_AFTER_SAVE };
+    enum SaveBus { READING_ONLY, WRITE, RESET_AND_WRITE };  // the save frame's accesses
     struct Case {
         const char *name;
         std::optional<u8> answer_status;          // else the chip's own
         std::optional<DateTime> answer_datetime;  // else the chip's own
         Pull pull;
+        SaveBus save_bus;
         size_t writes;  // date-time writes the chip saw
         const char *line1, *line5;
     };
     const Case cases[] = {
-        {"the chip keeps the write", {}, {}, KEEP, 1, " Clock updated.", ""},
-        {"the chip ignores date-time writes", {}, LOADED, KEEP, 1, " Clock NOT updated.",
+        {"the chip keeps the write", {}, {}, KEEP, WRITE, 1, " Clock updated.", ""},
+        {"the chip ignores date-time writes", {}, LOADED, KEEP, WRITE, 1, " Clock NOT updated.",
          "   31/12/2024  23:59:58"},
         // 11 pm in 12-hour mode: the hour byte 0x91 is not the 0x23 sent.
-        {"the chip stays in 12-hour mode", 0x00, DateTime{0x24, 0x12, 0x30, 0x02, 0x91, 0x59, 0x58}, KEEP, 1,
-         " Clock NOT updated.", "   30/12/2024  23:59:58"},
-        {"the power flag reads back", 0xC0, {}, KEEP, 1, " Clock NOT updated.", "   Power flag raised!"},
-        {"pulled before START: nothing written", {}, {}, PULL_BEFORE_START, 0, " Clock NOT updated.",
-         "   No clock answers."},
-        {"pulled before the read-back", {}, {}, PULL_AFTER_SAVE, 1, " Clock NOT updated.",
+        {"the chip stays in 12-hour mode", 0x00, DateTime{0x24, 0x12, 0x30, 0x02, 0x91, 0x59, 0x58}, KEEP,
+         RESET_AND_WRITE, 1, " Clock NOT updated.", "   30/12/2024  23:59:58"},
+        {"the power flag reads back", 0xC0, {}, KEEP, RESET_AND_WRITE, 1, " Clock NOT updated.",
+         "   Power flag raised!"},
+        {"pulled before START: nothing written", {}, {}, PULL_BEFORE_START, READING_ONLY, 0,
+         " Clock NOT updated.", "   No clock answers."},
+        {"pulled before the read-back", {}, {}, PULL_AFTER_SAVE, WRITE, 1, " Clock NOT updated.",
          "   No clock answers."},
     };
     for (const Case &c : cases) {
@@ -746,6 +772,9 @@ TEST_F(EditorSessionTest, SaveResultIsWhatTheClockReadsBackAFrameLater)
             host::remove_cartridge();
         const FrameRecord save = program.frame(KEY_START);
         EXPECT_EQ(line(save.screen, ROW_HEADING), " Edit Real-Time Clock") << c.name;
+        const Accesses save_bus =
+            c.save_bus == READING_ONLY ? refresh_accesses() : save_accesses(SENT, c.save_bus == RESET_AND_WRITE);
+        EXPECT_TRUE(same_accesses(describe(save.gpio), save_bus)) << c.name;
         if (c.pull == PULL_AFTER_SAVE)
             host::remove_cartridge();
         const FrameRecord result = program.frame(KEY_START | KEY_SELECT);
@@ -772,7 +801,7 @@ TEST_F(EditorSessionTest, SaveOnATranslatedClockIsKept)
         uint64_t settle;  // the cart's
         bool kept;
     };
-    const Case cases[] = {{chip_model::TRANSLATED_SETTLE_CYCLES, true}, {CART_CLOCK_SETTLE_CYCLES + 1, false}};
+    const Case cases[] = {{chip_model::TRANSLATED_SETTLE_CYCLES, true}, {RTC_PHASE_CYCLES + RTC_SETTLE_CYCLES + 1, false}};
     for (const Case &c : cases) {
         Cartridge cart;
         cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
@@ -818,6 +847,56 @@ TEST_F(EditorSessionTest, SaveComparesDayAndHourWithoutTheirFlags)
         program.frame(KEY_START);
         EXPECT_EQ(line(program.frame().screen, RESULT), c.line1)
             << "day 0x" << std::hex << (int)c.day << " hour 0x" << (int)c.hour;
+    }
+}
+
+// The read-back may be the record sent one second on, with every carry a
+// clock makes (the day by the editor's month lengths, the weekday with the
+// day, 99 to 00): a flash cart's own clock may keep its second running
+// through the write. Two seconds on, a second back, or a carry the clock
+// would not make is "Clock NOT updated.".
+TEST_F(EditorSessionTest, SaveAllowsTheClockOneSecond)
+{
+    struct Case {
+        const char *what;
+        DateTime sent, back;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"as sent", bcd(24, 6, 15, 6, 12, 30, 15), bcd(24, 6, 15, 6, 12, 30, 15), true},
+        {"a second on", bcd(24, 6, 15, 6, 12, 30, 15), bcd(24, 6, 15, 6, 12, 30, 16), true},
+        {"two seconds on", bcd(24, 6, 15, 6, 12, 30, 15), bcd(24, 6, 15, 6, 12, 30, 17), false},
+        {"a second back", bcd(24, 6, 15, 6, 12, 30, 15), bcd(24, 6, 15, 6, 12, 30, 14), false},
+        {"into the hour", bcd(24, 6, 15, 6, 10, 59, 59), bcd(24, 6, 15, 6, 11, 0, 0), true},
+        {"over midnight, weekday 6 to 0", bcd(24, 6, 15, 6, 23, 59, 59), bcd(24, 6, 16, 0, 0, 0, 0), true},
+        {"over midnight, two seconds on", bcd(24, 6, 15, 6, 23, 59, 59), bcd(24, 6, 16, 0, 0, 0, 1), false},
+        {"over midnight, the weekday not moved on", bcd(24, 6, 15, 6, 23, 59, 59), bcd(24, 6, 16, 6, 0, 0, 0),
+         false},
+        {"over midnight, the day not moved on", bcd(24, 6, 15, 6, 23, 59, 59), bcd(24, 6, 15, 0, 0, 0, 0), false},
+        {"into March", bcd(23, 2, 28, 2, 23, 59, 59), bcd(23, 3, 1, 3, 0, 0, 0), true},
+        {"into a leap day", bcd(24, 2, 28, 3, 23, 59, 59), bcd(24, 2, 29, 4, 0, 0, 0), true},
+        {"past a leap day", bcd(24, 2, 29, 4, 23, 59, 59), bcd(24, 3, 1, 5, 0, 0, 0), true},
+        {"into May", bcd(23, 4, 30, 0, 23, 59, 59), bcd(23, 5, 1, 1, 0, 0, 0), true},
+        {"into 31 April", bcd(23, 4, 30, 0, 23, 59, 59), bcd(23, 4, 31, 1, 0, 0, 0), false},
+        {"over a year's end", bcd(24, 12, 31, 2, 23, 59, 59), bcd(25, 1, 1, 3, 0, 0, 0), true},
+        {"over a year's end, two seconds on", bcd(24, 12, 31, 2, 23, 59, 59), bcd(25, 1, 1, 3, 0, 0, 1), false},
+        {"over a year's end, the year not moved on", bcd(24, 12, 31, 2, 23, 59, 59), bcd(24, 1, 1, 3, 0, 0, 0),
+         false},
+        {"from 2099 into 2000", bcd(99, 12, 31, 4, 23, 59, 59), bcd(0, 1, 1, 5, 0, 0, 0), true},
+        {"from 2099 into 2100", bcd(99, 12, 31, 4, 23, 59, 59), DateTime{0xA0, 0x01, 0x01, 0x05, 0x00, 0x00, 0x00}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartridge cart;
+        cart.chip.set_datetime(c.sent);
+        Program program;
+        program.frame(KEY_SELECT);
+        program.frame();
+        ASSERT_EQ(read_edit_screen(program.screen()).as_bcd(), std::vector<u8>(c.sent.begin(), c.sent.end()));
+        program.frame(KEY_START);
+        ASSERT_EQ(cart.datetime_writes().size(), 1u);
+        cart.answer_datetime(c.back);
+        EXPECT_EQ(line(program.frame().screen, RESULT), c.kept ? " Clock updated." : " Clock NOT updated.");
     }
 }
 

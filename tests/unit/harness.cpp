@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "cart_title.h"
+#include "host_ds_clock.h"
 
 namespace kt {
 
@@ -19,6 +20,7 @@ HostTest::HostTest()
     host::platform_calls().clear();
     host::set_keys(0);
     keysReset();
+    host::no_ds_clock();
     check_val = 0;
 }
 
@@ -27,6 +29,7 @@ HostTest::~HostTest()
     host::remove_cartridge();
     host::set_gpio_read_hook(nullptr);
     host::set_keys(0);
+    host::no_ds_clock();
 }
 
 // ---- the cartridge ----

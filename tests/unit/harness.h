@@ -18,6 +18,7 @@
 
 #include "cart_clock.h"
 #include "clock_chip_model.h"
+#include "host_ds_clock.h"
 #include "host_harness.h"
 #include "platform/console.h"
 #include "platform/input.h"
@@ -26,7 +27,8 @@ namespace kt {
 
 // ---- fresh platform state ----
 
-// Every test starts with an empty slot, no keys, empty logs and check_val 0.
+// Every test starts with an empty slot, no keys, empty logs, check_val 0
+// and no DS clock (host_ds_clock.h; read only by the DS variant).
 // Done on construction, so that a fixture's own members (a cartridge) are
 // set up after it.
 class HostTest : public ::testing::Test {
@@ -89,6 +91,8 @@ struct FrameRecord {
 
 // Runs kestrin_main on a worker thread, one frame per call. The worker waits
 // in VBlankIntrWait between calls, so the tests look at a still program.
+// The program is the variant that the test binary links: the GBA build's
+// (unit_tests) or the DS build's front end (unit_ds_tests).
 class Program {
 public:
     Program() = default;

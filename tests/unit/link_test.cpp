@@ -2,6 +2,8 @@
 // port, with the sequences written out from the protocol.
 #include "harness.h"
 
+#include "clock_phases.h"
+
 namespace kt {
 namespace {
 
@@ -114,7 +116,7 @@ TEST_F(LinkTest, ReceiveLooksAtTheDataLineOnly)
 }
 
 // Each bit: five clock-low writes, the clock-high write, then the read as
-// the very next access.
+// the very next access (a phase later: the port is left as it stands).
 TEST_F(LinkTest, ReceiveMakesFortyEightWritesAndEightReads)
 {
     rtc_read();
@@ -130,6 +132,58 @@ TEST_F(LinkTest, ByteOperationsTouchOnlyTheDataRegister)
     for (const host::GpioAccess &a : host::gpio_log())
         EXPECT_EQ(a.reg, host::Gpio::Data);
     EXPECT_EQ(host::gpio_log().size(), 32u + 32u + 56u);
+}
+
+// The games' pace, on the host, where only the driver's waits move the time
+// (the console's accesses only add to them): every phase inside every
+// operation, chip select's rise to the first clock edge and, after a read,
+// the last clock edge to chip select's fall, waits at least 100 cycles (the
+// games make about 100 to 150 a phase) and at most 250. The writes and the
+// reset hold chip select for the settle after their last bit instead.
+TEST_F(LinkTest, EveryPhaseOfEveryOperationKeepsTheGamesPace)
+{
+    constexpr uint64_t SHORTEST = 100, LONGEST = 250, SETTLE_SHORTEST = 40000, SETTLE_LONGEST = 50000;
+    struct Operation {
+        const char *name;
+        void (*run)();
+        bool settles;
+    };
+    const Operation operations[] = {
+        {"rtc_enable", [] { rtc_enable(); }, false},
+        {"rtc_get",
+         [] {
+             u8 d[RTC_DATETIME_LEN];
+             rtc_get(d);
+         },
+         false},
+        {"rtc_set",
+         [] {
+             const u8 d[RTC_DATETIME_LEN] = {24, 12, 31, 2, 23, 59, 58};
+             rtc_set(d);
+         },
+         true},
+        {"rtc_set_status", [] { rtc_set_status(RTC_STATUS_24H); }, true},
+        {"rtc_reset", [] { rtc_reset(); }, true},
+    };
+    Cartridge cart;
+    for (const Operation &op : operations) {
+        SCOPED_TRACE(op.name);
+        host::gpio_log().clear();
+        op.run();
+        const bus::ClockPhases p = bus::clock_phases(host::bus_accesses(host::gpio_log()));
+        ASSERT_TRUE(p.shortest_low && p.shortest_high && p.longest_low && p.longest_high);
+        ASSERT_TRUE(p.shortest_select && p.longest_select);
+        EXPECT_GE(p.shortest_low->cycles, SHORTEST) << "at access " << p.shortest_low->edge;
+        EXPECT_GE(p.shortest_high->cycles, SHORTEST) << "at access " << p.shortest_high->edge;
+        EXPECT_GE(p.shortest_select->cycles, SHORTEST);
+        EXPECT_LE(p.longest_low->cycles, LONGEST) << "at access " << p.longest_low->edge;
+        EXPECT_LE(p.longest_high->cycles, LONGEST) << "at access " << p.longest_high->edge;
+        EXPECT_LE(p.longest_select->cycles, LONGEST);
+        ASSERT_EQ(p.deselects.size(), 1u);
+        const uint64_t held = p.deselects[0].cycles;
+        EXPECT_GE(held, op.settles ? SETTLE_SHORTEST : SHORTEST);
+        EXPECT_LE(held, op.settles ? SETTLE_LONGEST : LONGEST);
+    }
 }
 
 }  // namespace

@@ -240,6 +240,57 @@ TEST_F(MainStateTest, EditorLoadFromNoClockShowsTheInformationScreen)
     }
 }
 
+// An editor load whose reading has the power flag (SELECT on the start
+// screen, or after a refresh that showed no flag, the flag raised since)
+// leaves the editor as the no-clock load does: that frame shows the
+// information screen a refresh shows for that reading, with no SELECT
+// line, writes nothing, and the main state follows with SELECT refused.
+// The load's reading cleared the chip's flag: the next refresh shows the
+// clock, and SELECT then opens the editor with a load of its own.
+TEST_F(MainStateTest, EditorLoadWithThePowerFlagShowsTheInformationScreen)
+{
+    struct Case {
+        const char *what;
+        bool refresh_first;  // a refresh without the flag before SELECT
+        u8 status;           // the chip's at the load
+        Flags flags;
+    };
+    const Case cases[] = {
+        {"SELECT on the start screen", false, 0xC0, {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"}},
+        {"after a battery change, on the start screen", false, chip_model::STATUS_BATTERY_CHANGED,
+         {" Power: 1  12/24: 0  IntAE: 0", " IntME: 0  IntFE: 1"}},
+        {"after a refresh without the flag", true, 0xC0, {" Power: 1  12/24: 1  IntAE: 0", " IntME: 0  IntFE: 0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Cartridge cart;
+        cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
+        Program program;
+        program.frame();
+        if (c.refresh_first)
+            ASSERT_FALSE(shows_power_warning(program.tap(KEY_START).screen));
+        cart.chip.set_status(c.status);
+        cart.chip.clear_transfers();
+        program.frame(KEY_SELECT);
+        const FrameRecord load = program.frame();
+        EXPECT_EQ(text(load.screen), text(power_warning_screen("   POKEMON EMER", c.flags)));
+        EXPECT_TRUE(same_accesses(describe(load.gpio), refresh_accesses()));
+        EXPECT_EQ(load.title_reads.size(), 12u) << "the title copied";
+        EXPECT_TRUE(cart.datetime_writes().empty());
+        for (u16 key : {(u16)KEY_SELECT, (u16)0, (u16)KEY_UP, (u16)KEY_DOWN, (u16)0}) {
+            const FrameRecord f = program.frame(key);
+            EXPECT_EQ(f.screen, load.screen) << "the main state, SELECT refused";
+            EXPECT_TRUE(f.gpio.empty());
+        }
+        EXPECT_FALSE(shows_power_warning(program.tap(KEY_START).screen));
+        program.frame(KEY_SELECT);
+        const FrameRecord reopened = program.frame();
+        EXPECT_TRUE(is_edit_screen(reopened.screen));
+        EXPECT_TRUE(same_accesses(describe(reopened.gpio), refresh_accesses())) << "the editor loads again";
+        EXPECT_TRUE(cart.datetime_writes().empty());
+    }
+}
+
 TEST_F(MainStateTest, TitleIsReadAsTwelveBytesInAscendingOrder)
 {
     Cartridge cart;

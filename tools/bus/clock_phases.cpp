@@ -12,6 +12,12 @@ void keep_shortest(std::optional<ClockPhase> &shortest, const ClockPhase &phase)
         shortest = phase;
 }
 
+void keep_longest(std::optional<ClockPhase> &longest, const ClockPhase &phase)
+{
+    if (!longest || phase.cycles > longest->cycles)
+        longest = phase;
+}
+
 }  // namespace
 
 ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
@@ -44,16 +50,20 @@ ClockPhases clock_phases(const std::vector<BusAccess> &accesses)
         }
         if (seen && now != sck) {
             if (cs && selecting) {
-                keep_shortest(phases.shortest_select, ClockPhase{a.cycle - accesses[select].cycle, select});
+                const ClockPhase rise{a.cycle - accesses[select].cycle, select};
+                keep_shortest(phases.shortest_select, rise);
+                keep_longest(phases.longest_select, rise);
                 selecting = false;
             }
             if (cs && in_phase) {
                 const ClockPhase phase{a.cycle - accesses[edge].cycle, edge};
                 if (sck) {
                     keep_shortest(phases.shortest_high, phase);
+                    keep_longest(phases.longest_high, phase);
                     ++phases.highs;
                 } else {
                     keep_shortest(phases.shortest_low, phase);
+                    keep_longest(phases.longest_low, phase);
                     ++phases.lows;
                 }
             }

@@ -23,10 +23,12 @@ struct ClockPhase {
 
 struct ClockPhases {
     std::optional<ClockPhase> shortest_low, shortest_high;
+    std::optional<ClockPhase> longest_low, longest_high;
     size_t lows = 0, highs = 0;  // phases measured
     // Chip select rising to the first clock edge; the last clock edge to
     // chip select falling (`edge` is the chip-select write, or the clock's).
     std::optional<ClockPhase> shortest_select, shortest_deselect;
+    std::optional<ClockPhase> longest_select;
     // Every transfer's last clock edge to chip select falling, in the order
     // of the transfers (a write's settle shows here).
     std::vector<ClockPhase> deselects;

@@ -4,9 +4,9 @@
 // access to the cartridge GPIO port what a console's cartridge bus takes.
 // For each kind of frame, the cycles from the start of the frame's work (the
 // start of the vertical blank that ends the previous wait) to the program's
-// next VBlankIntrWait, against the limit on a frame's work: a quarter of the
-// vertical blank for every frame but the save's, whose writes each wait for
-// a flash cart's translated clock; the heaviest frames that hostile
+// next VBlankIntrWait, against the limit on a frame's work: half the
+// vertical blank for every frame but the save's, whose reset and writes each
+// wait for a flash cart's translated clock; the heaviest frames that hostile
 // cartridges make; each clock transfer of those frames on the bus, against
 // the least its accesses can take; and the image size. With --elf and
 // --profile, where the cycles of the heavy frames go, function by function,
@@ -35,14 +35,17 @@ namespace {
 // states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
 constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
-// No frame's work but the save's may take more than a quarter of the
-// vertical blank.
-constexpr uint64_t FRAME_WORK_LIMIT = VBLANK_CYCLES / 4;  // 20,944
+// No frame's work but the save's may take more than half the vertical
+// blank, so that its drawing ends inside the blank.
+constexpr uint64_t FRAME_WORK_LIMIT = VBLANK_CYCLES / 2;  // 41,888
 // The save's frame draws the editor as every edit frame does, then reads the
-// clock afresh and writes it: after the draw it may take this much, two
-// writes' settles (a status write and the date-time write, at most 50,000
-// each) and the transfers.
-constexpr uint64_t SAVE_AFTER_DRAW_LIMIT = 130000;
+// clock afresh and writes it: in all it may take this much, with the reset
+// and three settles (the reset's, the status write's and the date-time
+// write's, at most 50,000 each) and the transfers.
+constexpr uint64_t SAVE_FRAME_LIMIT = 200000;
+// A write's settle, and the reset's, lasts at least this long: shorter
+// closings are a read's.
+constexpr uint64_t SETTLE_SHORTEST = 40000;
 constexpr uint64_t BIOS_END = 0x4000;
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
 
@@ -279,15 +282,19 @@ const char *command_name(uint8_t command)
 }
 
 // The frames of a refresh, an editor load, a step, a save and its result,
-// with the loader's WAITCNT in force when the image starts; the clock in
-// 12-hour mode, so that the save resets the chip and writes the status too:
-// the heaviest save, with two settles.
-std::vector<Row> after_a_fast_loader(const std::string &image, const std::string &font, emu::Cartridge cart)
+// with the loader's WAITCNT in force when the image starts (start-up puts
+// back 0), or, in_force, kept in force after start-up; the clock in 12-hour
+// mode, so that the save resets the chip and writes the status too: the
+// heaviest save, with three settles.
+std::vector<Row> after_a_fast_loader(const std::string &image, const std::string &font, emu::Cartridge cart,
+                                     bool in_force = false)
 {
     cart.status = 0;
     Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, LOADER_WAITCNT}});
     std::vector<Row> rows;
     b.start_up("", false);
+    if (in_force)
+        b.session().store({WAITCNT_ADDRESS, LOADER_WAITCNT});
     b.release();
     rows.push_back(b.frame("refresh", KEY_START));
     b.release();
@@ -370,7 +377,7 @@ void print_goals(const std::vector<const std::vector<Row> *> &row_sets)
     for (const std::vector<Row> *rows : row_sets)
         for (const Row &r : *rows) {
             if (r.save) {
-                if (!worst_save || r.busy - save_draw(r) > worst_save->busy - save_draw(*worst_save))
+                if (!worst_save || r.busy > worst_save->busy)
                     worst_save = &r;
                 continue;
             }
@@ -384,15 +391,15 @@ void print_goals(const std::vector<const std::vector<Row> *> &row_sets)
                 latest_end = std::max(latest_end, *r.wait_after_blank);
         }
     const Row *worst = worst_of(others);
-    std::printf("\nmust: no frame's work but the save's over a quarter of the vertical blank (%s cycles): %s\n"
+    std::printf("\nmust: no frame's work but the save's over half the vertical blank (%s cycles): %s\n"
                 "  worst: %s, %s cycles\n",
                 thousands(FRAME_WORK_LIMIT).c_str(), worst->busy <= FRAME_WORK_LIMIT ? "met" : "NOT met",
                 worst->kind.c_str(), thousands(worst->busy).c_str());
     if (worst_save) {
         const uint64_t draw = save_draw(*worst_save), rest = worst_save->busy - draw;
-        std::printf("must: the save's frame draws the editor, then takes at most %s cycles more: %s\n"
+        std::printf("must: the save's frame, the editor's draw first, takes at most %s cycles: %s\n"
                     "  worst: %s, the draw %s cycles, then %s (the port's first access to the wait), %s in all\n",
-                    thousands(SAVE_AFTER_DRAW_LIMIT).c_str(), rest <= SAVE_AFTER_DRAW_LIMIT ? "met" : "NOT met",
+                    thousands(SAVE_FRAME_LIMIT).c_str(), worst_save->busy <= SAVE_FRAME_LIMIT ? "met" : "NOT met",
                     worst_save->kind.c_str(), thousands(draw).c_str(), thousands(rest).c_str(),
                     thousands(worst_save->busy).c_str());
     }
@@ -429,7 +436,7 @@ void print_transfers(const std::vector<Row> &rows)
             const uint64_t span = r.accesses[t.last_access].cycle - r.accesses[t.first_access].cycle;
             const uint64_t least = (writes + reads) * CART_ACCESS_CYCLES;
             // The close: from the last clock edge to chip select falling, the
-            // settle of a write.
+            // settle of a write or the reset.
             const std::vector<bus::BusAccess> own(r.accesses.begin() + (long)t.first_access,
                                                   r.accesses.begin() + (long)t.last_access + 1);
             const std::optional<bus::ClockPhase> close = bus::clock_phases(own).shortest_deselect;
@@ -447,7 +454,8 @@ void print_transfers(const std::vector<Row> &rows)
         }
     }
     std::printf("(cycles: from the transfer's first GPIO access to its last; to CS fall: from its last clock\n"
-                "edge to chip select falling, a write's settle; ratio: the cycles without that, over the least)\n");
+                "edge to chip select falling, the settle of a write or the reset; ratio: the cycles without that,\n"
+                "over the least)\n");
     if (with_reads) {
         uint64_t write_gap = 0, read_gap = 0;
         bus_gaps(with_reads->accesses, write_gap, read_gap);
@@ -457,21 +465,35 @@ void print_transfers(const std::vector<Row> &rows)
     }
 }
 
-// The shortest clock-low and clock-high phase inside the transfers of these
-// frames, and the shortest time around a chip-select edge, measured on the bus.
+// The shortest and longest clock-low and clock-high phase inside the
+// transfers of these frames, the shortest and longest time from chip select
+// rising to the first clock edge, and the shortest and longest from the last
+// clock edge to chip select falling without a settle (after a read),
+// measured on the bus.
 void print_phases(const char *heading, const std::vector<Row> &rows)
 {
-    std::optional<bus::ClockPhase> low, high, select, deselect;
+    std::optional<bus::ClockPhase> low, high, select, deselect, long_low, long_high, long_select, long_deselect;
     auto keep = [](std::optional<bus::ClockPhase> &shortest, const std::optional<bus::ClockPhase> &p) {
         if (p && (!shortest || p->cycles < shortest->cycles))
             shortest = p;
+    };
+    auto keep_long = [](std::optional<bus::ClockPhase> &longest, const std::optional<bus::ClockPhase> &p) {
+        if (p && (!longest || p->cycles > longest->cycles))
+            longest = p;
     };
     for (const Row &r : rows) {
         const bus::ClockPhases p = bus::clock_phases(r.accesses);
         keep(low, p.shortest_low);
         keep(high, p.shortest_high);
         keep(select, p.shortest_select);
-        keep(deselect, p.shortest_deselect);
+        keep_long(long_low, p.longest_low);
+        keep_long(long_high, p.longest_high);
+        keep_long(long_select, p.longest_select);
+        for (const bus::ClockPhase &d : p.deselects)
+            if (d.cycles < SETTLE_SHORTEST) {
+                keep(deselect, d);
+                keep_long(long_deselect, d);
+            }
     }
     auto shown = [](const std::optional<bus::ClockPhase> &p) {
         char text[48];
@@ -482,10 +504,12 @@ void print_phases(const char *heading, const std::vector<Row> &rows)
             std::snprintf(text, sizeof text, "none");
         return std::string(text);
     };
-    std::printf("%s: shortest clock-low phase %s, shortest clock-high phase %s\n", heading, shown(low).c_str(),
-                shown(high).c_str());
-    std::printf("    chip select rising to the first clock edge %s, the last clock edge to chip select falling %s\n",
-                shown(select).c_str(), shown(deselect).c_str());
+    std::printf("%s:\n    clock-low phase %s to %s, clock-high phase %s to %s\n", heading, shown(low).c_str(),
+                shown(long_low).c_str(), shown(high).c_str(), shown(long_high).c_str());
+    std::printf("    chip select rising to the first clock edge %s to %s\n", shown(select).c_str(),
+                shown(long_select).c_str());
+    std::printf("    the last clock edge to chip select falling, after a read, %s to %s\n", shown(deselect).c_str(),
+                shown(long_deselect).c_str());
 }
 
 void print_profile(const Row &r)
@@ -548,6 +572,7 @@ int main(int argc, char **argv)
         const std::vector<Row> rows = tour(image, font, cart, want_profile ? &symbols : nullptr);
         const std::vector<Row> hostile = hostile_frames(image, font, cart);
         const std::vector<Row> fast_loader = after_a_fast_loader(image, font, cart);
+        const std::vector<Row> fast_in_force = after_a_fast_loader(image, font, cart, true);
 
         std::printf("Kestrin frame budget in console cycles (2^24 Hz CPU), measured on mGBA 0.10.1: the\n"
                     "emulator's count, with each GPIO port access charged the cartridge bus's wait states\n"
@@ -562,11 +587,14 @@ int main(int argc, char **argv)
         print_rows("frame of a hostile cartridge", hostile);
         std::printf("\n");
         print_rows("frame, 12-hour clock, WAITCNT 0x4317 at entry", fast_loader);
+        std::printf("\n");
+        print_rows("frame, 12-hour clock, WAITCNT 0x4317 in force", fast_in_force);
         std::printf("\nvertical blank %s cycles, frame %s cycles\n", thousands(VBLANK_CYCLES).c_str(),
                     thousands(CYCLES_PER_FRAME).c_str());
-        print_goals({&rows, &hostile, &fast_loader});
+        print_goals({&rows, &hostile, &fast_loader, &fast_in_force});
         print_transfers(rows);
         print_transfers({fast_loader.end() - 2, fast_loader.end()});  // the save and its result
+        print_transfers({fast_in_force.end() - 2, fast_in_force.end()});
         std::printf("\nclock phases inside the transfers, from the write that makes an edge to the write that "
                     "ends it:\n");
         print_phases("  the tour's frames", rows);
@@ -574,6 +602,9 @@ int main(int argc, char **argv)
         std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X at entry",
                       LOADER_WAITCNT);
         print_phases(heading, fast_loader);
+        std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X in force",
+                      LOADER_WAITCNT);
+        print_phases(heading, fast_in_force);
 
         if (want_profile) {
             std::printf("\nWhere the cycles go (the same frames, instruction by instruction, by function of %s):\n",

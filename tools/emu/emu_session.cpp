@@ -319,6 +319,12 @@ void Session::pull_cartridge()
     kemu_pull_cartridge(impl_->core);
 }
 
+void Session::store(const BusWrite &w)
+{
+    const kemu_write write{w.address, w.value, w.width};
+    kemu_store(impl_->core, &write);
+}
+
 chip_model::ClockChipModel *Session::project_chip()
 {
     return impl_->chip.get();

@@ -137,6 +137,10 @@ public:
     // chip stays readable through project_chip(), out of the slot.
     void pull_cartridge();
 
+    // A store made between two frames, while the program waits: to run it
+    // on with another WAITCNT in force than the one its start-up set.
+    void store(const BusWrite &write);
+
     chip_model::ClockChipModel *project_chip();  // null unless Chip::Project or Chip::Translated
     uint64_t frames() const;
     uint64_t cycles() const;  // cycles since the reset

@@ -439,6 +439,15 @@ uint8_t kemu_mgba_rtc_status(const struct kemu_core *k)
     return (k->gba->memory.hw.devices & HW_RTC) ? k->gba->memory.hw.rtc.control : 0;
 }
 
+void kemu_store(struct kemu_core *k, const struct kemu_write *w)
+{
+    struct ARMCore *cpu = k->cpu;
+    if (w->width == 32)
+        cpu->memory.store32(cpu, w->address, (int32_t)w->value, NULL);
+    else
+        cpu->memory.store16(cpu, w->address, (int16_t)w->value, NULL);
+}
+
 void kemu_pull_cartridge(struct kemu_core *k)
 {
     /* The library's own yank: the ROM's size becomes 0, so its loads past

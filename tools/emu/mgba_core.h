@@ -88,6 +88,9 @@ uint64_t kemu_cycles(const struct kemu_core *core);
 uint16_t kemu_io_register(const struct kemu_core *core, uint32_t address);
 /* mGBA's clock status register (0 without mGBA's clock). */
 uint8_t kemu_mgba_rtc_status(const struct kemu_core *core);
+/* A store made now, between two instructions, as the CPU would make it (an
+ * I/O register such as WAITCNT; not the GPIO port). */
+void kemu_store(struct kemu_core *core, const struct kemu_write *write);
 /* The cartridge pulled out of the slot: from now on every read of the
  * cartridge's space is open bus, and mGBA's clock (if any) leaves with it. */
 void kemu_pull_cartridge(struct kemu_core *core);

@@ -5,15 +5,7 @@
 #include "platform/bus_facts.h"
 #include "platform/types.h"
 
-// ---- Cartridge bus ----
-
-// The GPIO port of the cartridge, behind which the clock chip sits. Only
-// 16-bit accesses reach it.
-#define GPIO_DATA (*(vu16 *)GPIO_DATA_ADDRESS)
-#define GPIO_DIR (*(vu16 *)GPIO_DIR_ADDRESS)
-#define GPIO_CTRL (*(vu16 *)GPIO_CTRL_ADDRESS)
-// The title field of the cartridge header, read one byte at a time.
-#define CART_HEADER_TITLE ((const vu8 *)CART_TITLE_ADDRESS)
+// The cartridge bus (the GPIO port, the header's title) is cart_bus.h's.
 
 // ---- Video ----
 

@@ -169,6 +169,11 @@ TEST(ClockPhases, FromEdgeToEdgeInsideATransfer)
     EXPECT_EQ(7u, p.shortest_low->edge);
     EXPECT_EQ(17u, p.shortest_high->cycles);  // 5 at 40 to 6 at 57
     EXPECT_EQ(6u, p.shortest_high->edge);
+    ASSERT_TRUE(p.longest_low && p.longest_high && p.longest_select);
+    EXPECT_EQ(24u, p.longest_low->cycles);  // 4 at 16 to 5 at 40
+    EXPECT_EQ(2u, p.longest_low->edge);
+    EXPECT_EQ(17u, p.longest_high->cycles);  // the only one
+    EXPECT_EQ(6u, p.longest_select->cycles);
     ASSERT_TRUE(p.shortest_select && p.shortest_deselect);
     EXPECT_EQ(6u, p.shortest_select->cycles);  // 5 at 10 to 4 at 16
     EXPECT_EQ(1u, p.shortest_select->edge);

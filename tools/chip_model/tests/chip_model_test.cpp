@@ -527,6 +527,39 @@ TEST(ChipTranslated, WriteIsKeptOnlyAfterTheSettle)
     }
 }
 
+// The EZ-Flash Omega-like cart's threshold, pinned to agbabi's finding
+// (about 39,000 cycles needed, about 13,000 not enough) rather than to the
+// model's own constant: a status write and a date-time write closed 30,000
+// cycles after their last bit are lost, closed 40,000 after they are kept.
+TEST(ChipTranslated, TheOmegaLikeCartNeedsAboutThirtyNineThousandCycles)
+{
+    struct Case {
+        uint64_t held_high;
+        bool kept;
+    };
+    for (const Case &c : {Case{30000, false}, Case{40000, true}}) {
+        const std::string what = "held " + std::to_string(c.held_high);
+        uint64_t cycles = 0;
+        ClockChipModel chip;
+        chip.set_cycle_source([&cycles] { return cycles; });
+        chip.set_status(0x02);
+        chip.set_translated(TRANSLATED_SETTLE_CYCLES);
+        Wire wire(chip);
+        wire.start();
+        wire.send(STATUS_WRITE);
+        wire.send("0000 0010");  // 0x40
+        cycles += c.held_high;
+        wire.end();
+        EXPECT_EQ(chip.status(), c.kept ? 0x40 : 0x02) << what;
+        wire.start();
+        wire.send(DATETIME_WRITE);
+        wire.send("0010 0100  0100 1000  1000 1100  0110 0000  1001 0000  1001 1010  0001 1010");
+        cycles += c.held_high;
+        wire.end();
+        EXPECT_EQ(chip.lost_writes(), c.kept ? 0 : 2) << what;
+    }
+}
+
 // Without a cycle source a translated clock's time stands at 0: no write
 // is ever kept, however long the program waits.
 TEST(ChipTranslated, WithoutACycleSourceEveryWriteIsLost)

@@ -654,6 +654,13 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
             }
         }
         if (c.write_clock) {
+            if (c.options[0] == "--dead-battery") {
+                // The editor's load finds the power flag and shows it; its
+                // reading cleared the flag, so the next refresh shows the clock.
+                p.send(TAB);
+                ASSERT_TRUE(p.wait_for_text("Power flag raised!")) << p.screen_dump();
+                refresh(p);
+            }
             p.send(TAB);
             ASSERT_TRUE(p.wait_for_text("Edit Real-Time Clock")) << p.screen_dump();
             p.send(UP);

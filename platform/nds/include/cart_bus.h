@@ -1,0 +1,46 @@
+// The DS's half of the cartridge bus: slot 2 as the ARM9 sees it once it
+// owns the slot (hw_setup.cpp), with the GPIO port and the header at the
+// GBA's addresses, and a wait timed by a hardware timer.
+#pragma once
+
+#include "platform/bus_facts.h"
+#include "platform/section.h"
+#include "platform/types.h"
+#include "registers.h"
+
+// The GPIO port of the cartridge in slot 2. Only 16-bit accesses reach it
+// (a 32-bit one is two, and the slot drops byte stores).
+#define GPIO_DATA (*(vu16 *)GPIO_DATA_ADDRESS)
+#define GPIO_DIR (*(vu16 *)GPIO_DIR_ADDRESS)
+#define GPIO_CTRL (*(vu16 *)GPIO_CTRL_ADDRESS)
+// The title field of the cartridge header, read one byte at a time.
+#define CART_HEADER_TITLE ((const vu8 *)CART_TITLE_ADDRESS)
+
+// Timer 0 counts every bus cycle from start-up on (hw_setup.cpp) and wraps
+// at 16 bits, after 1.96 ms. (A host test puts a timer of its own here.)
+#ifndef CART_WAIT_TIMER
+#define CART_WAIT_TIMER REG_TM0CNT_L
+#endif
+
+// Bus-clock ticks that last at least `cycles` GBA console cycles, rounded up.
+static ALWAYS_INLINE u32 cart_wait_ticks(u32 cycles)
+{
+    return (u32)(((unsigned long long)cycles * DS_BUS_CLOCK_HZ + GBA_CLOCK_HZ - 1) / GBA_CLOCK_HZ);
+}
+
+// Leaves the port as it stands for at least `cycles` GBA console cycles, by
+// the timer: neither the ARM9's speed, nor where the code runs, nor a cache
+// changes it. The elapsed ticks add up poll by poll, so a span longer than
+// the timer's wrap (the settle's 45,000 cycles are 89,892 ticks) is counted
+// whole; two polls are far closer than a wrap.
+static ALWAYS_INLINE void cart_wait(u32 cycles)
+{
+    const u32 ticks = cart_wait_ticks(cycles);
+    u32 elapsed = 0;
+    u16 last = CART_WAIT_TIMER;
+    while (elapsed < ticks) {
+        const u16 now = CART_WAIT_TIMER;
+        elapsed += (u16)(now - last);
+        last = now;
+    }
+}
