@@ -606,6 +606,24 @@ TEST(EmulatorTool, TheDemoRefusesKeysAndFramesAndItsCaptionsAreTrueWithoutAClock
     EXPECT_NE(out.find("| Clock updated."), std::string::npos) << out;
 }
 
+// --dead-battery in the emulator tool is the player's: the power flag at
+// the first reading, then 2000-01-01 00:00:00 with its weekday, a Saturday.
+TEST(EmulatorTool, DeadBatteryIsThePlayersWithTheFirstDaysWeekday)
+{
+    TempDir dir;
+    const std::string tool = q(KESTRIN_EMU_BINARY) + " --image " + q(KESTRIN_IMAGE_FOR_TESTS) + " --font " +
+                             q(KESTRIN_FONT_FOR_TESTS) + " --text --dead-battery --keys START@10,START@30";
+    std::string out;
+    ASSERT_EQ(run(tool, dir, &out).status, 0);
+    const size_t first = out.find("\nFrame 10\n");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("| Power flag raised!", first), std::string::npos) << out;
+    const size_t second = out.find("\nFrame 30\n");
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_NE(out.find("|   01/01/2000  wkday:  6", second), std::string::npos) << out.substr(second);
+    EXPECT_NE(out.find("| Power: 0  12/24: 0  IntAE: 0", second), std::string::npos) << out.substr(second);
+}
+
 // --chip translated puts a flash cart's translated clock in the slot: a save
 // on it is kept, and the next refresh shows the clock set.
 TEST(EmulatorTool, ChipTranslatedKeepsASave)
