@@ -7,10 +7,10 @@
 // title, with either mGBA's own clock model behind its GPIO port or the
 // project's chip model attached to the CPU's view of the port. Nothing of
 // the program is built into this library: image, cartridge and chip are
-// parameters. What runs no emulator has its own unit beside this one: the
-// cartridge's ROM and title, the font decoder, the PNG writer, the key
-// scripts, the date-times and the image check; tools/bus reads the session's
-// access record back. The console's timing is platform/bus_facts.h's
+// parameters. What runs no emulator has its own unit beside this one (the
+// font decoder, the PNG writer, the key scripts and the image check) or is
+// the chip model's (the cartridge's ROM, title, date-times and options, in
+// tools/chip_model); tools/bus reads the session's access record back. The console's timing is platform/bus_facts.h's
 // (CYCLES_PER_FRAME and friends).
 //
 // Every cycle count here is a console's: each CPU access to the GPIO port
