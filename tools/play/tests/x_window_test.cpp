@@ -68,6 +68,13 @@ private:
     std::string display_;
 };
 
+// Windows come and go while the player starts (SDL makes and drops some of
+// its own): an error on one that has gone is no failure, only a miss.
+int ignore_x_error(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 // The player's top-level window, found by its title.
 Window find_player(Display *x)
 {
@@ -166,6 +173,7 @@ TEST(WindowPlay, WithoutAWindowManagerTheFirstPictureIsWhole)
     }
     Display *x = XOpenDisplay(server.display().c_str());
     ASSERT_NE(x, nullptr);
+    XSetErrorHandler(ignore_x_error);
     // No key is pressed: the start screen stays as first drawn, so a picture
     // laid out wrong stays wrong. Looked at until right, or for 10 s.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -177,6 +185,8 @@ TEST(WindowPlay, WithoutAWindowManagerTheFirstPictureIsWhole)
             window = find_player(x);
         if (window)
             wrong = top_rows_wrong(x, window);
+        if (wrong == "no window attributes" || wrong == "no image")
+            window = 0;  // gone: look for it again
     }
     EXPECT_EQ(wrong, "");
     XCloseDisplay(x);
