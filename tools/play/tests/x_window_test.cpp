@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ public:
             return false;
         pid_ = ::fork();
         if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // gone with the test, however it ends
             ::close(fds[0]);
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 1);
@@ -162,6 +164,7 @@ TEST(WindowPlay, WithoutAWindowManagerTheFirstPictureIsWhole)
     player.pid = ::fork();
     ASSERT_GE(player.pid, 0);
     if (player.pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::setenv("DISPLAY", server.display().c_str(), 1);
         ::unsetenv("SDL_VIDEODRIVER");
         const int null = ::open("/dev/null", O_RDWR);
