@@ -17,5 +17,6 @@ add_custom_command(OUTPUT ${KESTRIN_FONT_BIN} ${KESTRIN_FONT_TILES}
     COMMAND ${Python3_EXECUTABLE} ${font_converter} ${KESTRIN_FONT_PSF} ${KESTRIN_FONT_BIN}
         --tiles ${KESTRIN_FONT_TILES}
     DEPENDS ${font_converter} ${KESTRIN_FONT_PSF}
-    COMMENT "Converting the console font")
+    COMMENT "Converting the console font"
+    VERBATIM)
 add_custom_target(kestrin_font ALL DEPENDS ${KESTRIN_FONT_BIN} ${KESTRIN_FONT_TILES})

@@ -8,7 +8,7 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ make python3 googletest libgtest-dev \
 gcc-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib \
-libmgba-dev console-setup-linux libpng-dev libsdl2-dev libelf-dev \
+libmgba-dev console-setup-linux libpng-dev libsdl2-dev libelf-dev libx11-dev \
 desmume xvfb xdotool imagemagick faketime"
 
 missing=""

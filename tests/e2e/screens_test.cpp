@@ -64,7 +64,7 @@ TEST_P(MainScreens, DateAndTimeAreDecodedFromTheClock)
     };
     for (const ClockCase &c : cases) {
         SCOPED_TRACE(c.datetime);
-        Kestrin k(cartridge(GetParam(), "POKEMON EMER", emu::parse_datetime(c.datetime)));
+        Kestrin k(cartridge(GetParam(), "POKEMON EMER", chip_model::parse_datetime(c.datetime)));
         const Screen s = k.refresh();
         EXPECT_EQ(c.date_line, line(s, INFO_DATE));
         EXPECT_EQ(c.time_line, line(s, INFO_TIME));

@@ -17,7 +17,7 @@ const chip_model::DateTime RECORD_DAY_DOWN = bcd(24, 12, 30, 2, 23, 59, 58);
 emu::Cartridge translated_cart(uint8_t status = chip_model::STATUS_24H,
                                uint64_t settle = chip_model::TRANSLATED_SETTLE_CYCLES)
 {
-    emu::Cartridge cart = cartridge(Chip::Project, "POKEMON EMER", RECORD, status);
+    emu::Cartridge cart = cartridge(Chip::Translated, "POKEMON EMER", RECORD, status);
     cart.translated_settle = settle;
     return cart;
 }

@@ -35,7 +35,7 @@ ClockChipModel::ReplyFilter answer_all(uint8_t byte)
 CartSpec cart(const std::string &title, ClockChipModel::ReplyFilter filter = nullptr)
 {
     CartSpec c;
-    c.title = emu::make_title(title);
+    c.title = chip_model::make_title(title);
     c.filter = std::move(filter);
     return c;
 }

@@ -207,7 +207,7 @@ RandomRunReport random_run(Rig &rig, uint64_t seed, long frames, chip_model::Slo
     std::mt19937_64 setup(seed);
     CartSpec cart;
     cart.slot = slot;
-    cart.title = emu::make_title(TITLES[setup() % (sizeof TITLES / sizeof TITLES[0])]);
+    cart.title = chip_model::make_title(TITLES[setup() % (sizeof TITLES / sizeof TITLES[0])]);
     // Without a clock: any halfword of code under the port with bit 1 clear,
     // so that every reading is all zeros (an empty slot's is all ones).
     cart.rom_at_port = (uint16_t)(setup() & ~2u);

@@ -6,7 +6,7 @@ namespace robustness {
 
 chip_model::CartTitle title_read(const CartSpec &cart)
 {
-    return cart.slot == chip_model::SlotKind::Empty ? emu::make_title("P") : cart.title;
+    return cart.slot == chip_model::SlotKind::Empty ? chip_model::make_title("P") : cart.title;
 }
 
 }  // namespace robustness

@@ -37,7 +37,10 @@ std::string font_path()
 
 std::string chip_name(const ::testing::TestParamInfo<Chip> &info)
 {
-    return info.param == Chip::Project ? "ProjectChip" : info.param == Chip::Mgba ? "MgbaClock" : "NoChip";
+    return info.param == Chip::Project      ? "ProjectChip"
+           : info.param == Chip::Mgba       ? "MgbaClock"
+           : info.param == Chip::Translated ? "TranslatedClock"
+                                            : "NoChip";
 }
 
 emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::DateTime &record,
@@ -45,7 +48,7 @@ emu::Cartridge cartridge(Chip chip, const std::string &title, const chip_model::
 {
     emu::Cartridge cart;
     cart.chip = chip;
-    cart.title = emu::make_title(title);
+    cart.title = chip_model::make_title(title);
     cart.datetime = record;
     cart.status = status;
     return cart;

@@ -36,7 +36,7 @@ HostTest::~HostTest()
 
 chip_model::CartTitle title_bytes(const std::string &title)
 {
-    const chip_model::CartTitle bytes = emu::make_title(title);
+    const chip_model::CartTitle bytes = chip_model::make_title(title);
     EXPECT_LE(title.size(), bytes.size()) << "a cartridge title has " << CART_TITLE_LEN << " bytes";
     return bytes;
 }

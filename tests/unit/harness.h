@@ -45,7 +45,7 @@ protected:
 // already (as after any earlier transfer).
 enum class Port { Cold, Warm };
 
-// The title a cartridge header holds (emu::make_title); a text longer than
+// The title a cartridge header holds (chip_model::make_title); a text longer than
 // its CART_TITLE_LEN bytes fails the test.
 chip_model::CartTitle title_bytes(const std::string &title);
 

@@ -88,13 +88,13 @@ def finish(image, logo):
     return bytes(image)
 
 
-def main():
+def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("image", nargs="?", help="the raw image (objcopy -O binary)")
     parser.add_argument("output", nargs="?", help="the finished multiboot image")
     parser.add_argument("--logo", help="a 156-byte logo file, or a cartridge image holding it")
     parser.add_argument("--check-logo", metavar="FILE", help="validate FILE as a logo and stop")
-    args = parser.parse_args()
+    args = parser.parse_args(argv)
     try:
         if args.check_logo:
             read_logo(args.check_logo)
@@ -107,9 +107,8 @@ def main():
     except (OSError, HeaderError) as e:
         print("make_header: error: %s" % e, file=sys.stderr)
         return 1
-    if logo is None:
-        print("make_header: note: no logo file given; the logo area of %s stays zero"
-              % args.output)
+    # Without a logo the area stays zero: configure says so, once, at the
+    # first configure of the tree (not at every image this makes).
     with open(args.output, "wb") as f:
         f.write(image)
     return 0

@@ -120,13 +120,13 @@ def build(arm9, arm7, logo):
     return bytes(image)
 
 
-def main():
+def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("arm9", help="the ARM9 part (objcopy -O binary)")
     parser.add_argument("arm7", help="the ARM7 part (objcopy -O binary)")
     parser.add_argument("output", help="the finished .nds image")
     parser.add_argument("--logo", help="a 156-byte logo file, or a cartridge image holding it")
-    args = parser.parse_args()
+    args = parser.parse_args(argv)
     try:
         logo = make_header.read_logo(args.logo) if args.logo else None
         with open(args.arm9, "rb") as f:
@@ -137,8 +137,8 @@ def main():
     except (OSError, HeaderError, make_header.HeaderError) as e:
         print("make_nds: error: %s" % e, file=sys.stderr)
         return 1
-    if logo is None:
-        print("make_nds: note: no logo file given; the logo area of %s stays zero" % args.output)
+    # Without a logo the area stays zero: configure says so, once, at the
+    # first configure of the tree (not at every image this makes).
     with open(args.output, "wb") as f:
         f.write(image)
     return 0

@@ -61,6 +61,26 @@ struct Transfer {
     std::vector<uint8_t> received;  // complete bytes the chip took (writes)
 };
 
+// The clock as a count, read at one instant: for keeping a clock between
+// runs without losing the fraction of a second it was into. The one type of
+// the virtual cartridge's clock, from the player's state file to the chip
+// and back.
+struct ClockCount {
+    int64_t seconds = 0;  // since 2000-01-01 00:00:00
+    int weekday = 0;      // of that second, as a date-time read sends it
+    int64_t at_ms = 0;    // time-source time at which that second began
+
+    bool operator==(const ClockCount &o) const
+    {
+        return seconds == o.seconds && weekday == o.weekday && at_ms == o.at_ms;
+    }
+};
+
+// What sits behind the cartridge's port: the project's chip model, mGBA's
+// own clock, no clock, or the project's chip as a flash cart's translated
+// clock (below).
+enum class ChipKind : uint8_t { Project, Mgba, None, Translated };
+
 class ClockChipModel {
 public:
     // Milliseconds of wall time, for the ticking clock. The default is a manual
@@ -108,13 +128,7 @@ public:
     // Seconds since 2000-01-01 00:00:00 of the current time, and its weekday.
     int64_t seconds_since_2000() const;
 
-    // The clock as a count, read at one instant: for keeping a clock between
-    // runs without losing the fraction of a second it was into.
-    struct Count {
-        int64_t seconds = 0;  // since 2000-01-01 00:00:00
-        int weekday = 0;      // of that second, as a date-time read sends it
-        int64_t at_ms = 0;    // time-source time at which that second began
-    };
+    using Count = ClockCount;
     Count count() const;
     // The clock showed `seconds` and `weekday` at time-source time at_ms, which
     // may lie in the past (the clock has run on since) or the future.

@@ -49,9 +49,20 @@ constexpr uint64_t SETTLE_SHORTEST = 40000;
 constexpr uint64_t BIOS_END = 0x4000;
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
 
-void usage()
+const char USAGE[] =
+    "usage: kestrin-bench --image FILE --font FILE [--elf FILE [--profile]]\n"
+    "Prints the frame budget: the console cycles of each kind of frame and each\n"
+    "clock operation, and the image's size; with --profile (and the image's ELF)\n"
+    "the cycles of each frame by function.\n"
+    "\n"
+    "Exit status: 0; 1 when the image, the font or the ELF cannot be used; 2 for\n"
+    "a wrong option.\n";
+
+// A wrong command line: one line, status 2.
+int usage_error(const std::string &line)
 {
-    std::fputs("usage: kestrin-bench --image FILE --font FILE [--elf FILE [--profile]]\n", stderr);
+    std::fprintf(stderr, "kestrin-bench: %s (see --help)\n", line.c_str());
+    return 2;
 }
 
 std::string thousands(uint64_t v)
@@ -526,19 +537,23 @@ int main(int argc, char **argv)
     bool want_profile = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--image" || a == "--font" || a == "--elf") && i + 1 < argc) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--image" || a == "--font" || a == "--elf") {
+            if (i + 1 >= argc)
+                return usage_error(a + " needs a value");
             (a == "--image" ? image : a == "--font" ? font : elf) = argv[++i];
         } else if (a == "--profile") {
             want_profile = true;
+        } else if (a.rfind("-", 0) == 0) {
+            return usage_error("unknown option \"" + a + "\"");
         } else {
-            usage();
-            return 2;
+            return usage_error("takes no arguments, only options; not \"" + a + "\"");
         }
     }
-    if (image.empty() || font.empty()) {
-        usage();
-        return 2;
-    }
+    if (image.empty() || font.empty())
+        return usage_error("--image and --font are required");
     std::vector<Symbol> symbols;
     if (want_profile) {
         std::string error;
@@ -550,8 +565,8 @@ int main(int argc, char **argv)
     }
 
     emu::Cartridge cart;
-    cart.title = emu::make_title("POKEMON EMER");
-    cart.datetime = emu::parse_datetime("2024-12-31 23:59:58");
+    cart.title = chip_model::make_title("POKEMON EMER");
+    cart.datetime = chip_model::parse_datetime("2024-12-31 23:59:58");
 
     try {
         const std::vector<Row> rows = tour(image, font, cart, want_profile ? &symbols : nullptr);

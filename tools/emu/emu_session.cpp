@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "calendar.h"
 #include "cart_rom.h"
 #include "clock_datetime.h"
 #include "font_decoder.h"
@@ -13,18 +14,26 @@ namespace emu {
 namespace {
 
 // Seconds of the Unix epoch at which the host's local clock shows this
-// record, for mGBA's clock (it converts its time with localtime_r).
-int64_t unix_time_of(const chip_model::DateTime &bcd)
+// moment, for mGBA's clock (it converts its time with localtime_r).
+int64_t unix_time_of(const calendar::Moment &m)
 {
     std::tm t{};
-    t.tm_year = 100 + chip_model::from_bcd(bcd[0]);
-    t.tm_mon = chip_model::from_bcd(bcd[1]) - 1;
-    t.tm_mday = chip_model::from_bcd(bcd[2] & 0x3F);
-    t.tm_hour = chip_model::from_bcd(bcd[4] & 0x3F);
-    t.tm_min = chip_model::from_bcd(bcd[5]);
-    t.tm_sec = chip_model::from_bcd(bcd[6]);
+    t.tm_year = m.year - 1900;
+    t.tm_mon = m.month - 1;
+    t.tm_mday = m.day;
+    t.tm_hour = m.hour;
+    t.tm_min = m.minute;
+    t.tm_sec = m.second;
     t.tm_isdst = -1;
     return (int64_t)std::mktime(&t);
+}
+
+// The same of a BCD record.
+int64_t unix_time_of(const chip_model::DateTime &bcd)
+{
+    using chip_model::from_bcd;
+    return unix_time_of(calendar::Moment{2000 + from_bcd(bcd[0]), from_bcd(bcd[1]), from_bcd(bcd[2] & 0x3F),
+                                         from_bcd(bcd[4] & 0x3F), from_bcd(bcd[5]), from_bcd(bcd[6])});
 }
 
 }  // namespace
@@ -123,13 +132,14 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
     : impl_(new Impl(read_file(image_path), cart, FontDecoder::from_file(font_path)))
 {
     Impl &s = *impl_;
-    const chip_model::DateTime datetime = cart.datetime ? *cart.datetime : local_datetime_now();
+    const chip_model::DateTime datetime = cart.datetime ? *cart.datetime : chip_model::local_datetime_now();
+    const bool project = cart.chip == Cartridge::Chip::Project || cart.chip == Cartridge::Chip::Translated;
 
     kemu_setup setup{};
     setup.image = s.image.data();
     setup.image_size = s.image.size();
     if (cart.present) {
-        s.rom = make_rom(cart.title, cart.rom_at_port);
+        s.rom = chip_model::make_rom(cart.title, cart.rom_at_port);
         setup.rom = s.rom.data();
         setup.rom_size = s.rom.size();
     }
@@ -138,7 +148,16 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
     setup.rtc_status = cart.status;
     if (setup.mgba_rtc) {
         setup.rtc_emulated = true;
-        setup.rtc_start_ms = unix_time_of(datetime) * 1000;
+        if (cart.clock) {
+            // The count as it stands at the reset, to the millisecond.
+            const int64_t now = cart.time_source ? cart.time_source() : 0;
+            const int64_t run = now - cart.clock->at_ms;
+            const int64_t whole = run >= 0 ? run / 1000 : -((999 - run) / 1000);
+            const int64_t second = calendar::within_century(cart.clock->seconds + whole);
+            setup.rtc_start_ms = unix_time_of(calendar::moment_at(second)) * 1000 + (run - whole * 1000);
+        } else {
+            setup.rtc_start_ms = unix_time_of(datetime) * 1000;
+        }
     }
 
     std::vector<kemu_write> writes;
@@ -163,16 +182,23 @@ Session::Session(const std::string &image_path, const Cartridge &cart, const std
         throw SessionError(std::string(image_path) + ": " + error);
     s.work_start = kemu_cycles(s.core);
 
-    if (cart.present && cart.chip == Cartridge::Chip::Project) {
-        // The chip keeps the emulated console's time, so runs repeat exactly.
-        // Its cycles are the core's, console cycles (each port access
-        // charged what a console's bus takes), the count the bus log is
-        // stamped with: a translated clock sees the settle the log shows.
+    if (cart.present && project) {
+        // The chip keeps the emulated console's time, so runs repeat exactly,
+        // unless the cartridge brings a time source of its own. Its cycles
+        // are the core's, console cycles (each port access charged what a
+        // console's bus takes), the count the bus log is stamped with: a
+        // translated clock sees the settle the log shows.
         s.chip = std::make_unique<chip_model::ClockChipModel>();
-        s.chip->set_time_source([impl = &s] { return impl->emulated_ms(); });
+        if (cart.time_source)
+            s.chip->set_time_source(cart.time_source);
+        else
+            s.chip->set_time_source([impl = &s] { return impl->emulated_ms(); });
         s.chip->set_cycle_source([core = s.core] { return kemu_cycles(core); });
-        s.chip->set_translated(cart.translated_settle);
-        s.chip->set_datetime(datetime);
+        s.chip->set_translated(cart.chip == Cartridge::Chip::Translated ? cart.translated_settle : 0);
+        if (cart.clock)
+            s.chip->set_count(*cart.clock);
+        else
+            s.chip->set_datetime(datetime);
         s.chip->set_status(cart.status);
         s.port = std::make_unique<chip_model::CartGpioPort>(s.chip.get());
         if (cart.datetime_as_read) {

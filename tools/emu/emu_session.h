@@ -7,10 +7,10 @@
 // title, with either mGBA's own clock model behind its GPIO port or the
 // project's chip model attached to the CPU's view of the port. Nothing of
 // the program is built into this library: image, cartridge and chip are
-// parameters. What runs no emulator has its own unit beside this one: the
-// cartridge's ROM and title, the font decoder, the PNG writer, the key
-// scripts, the date-times and the image check; tools/bus reads the session's
-// access record back. The console's timing is platform/bus_facts.h's
+// parameters. What runs no emulator has its own unit beside this one (the
+// font decoder, the PNG writer, the key scripts and the image check) or is
+// the chip model's (the cartridge's ROM, title, date-times and options, in
+// tools/chip_model); tools/bus reads the session's access record back. The console's timing is platform/bus_facts.h's
 // (CYCLES_PER_FRAME and friends).
 //
 // Every cycle count here is a console's: each CPU access to the GPIO port
@@ -37,22 +37,30 @@ namespace emu {
 struct Cartridge {                    // the virtual game cartridge in the slot
     bool present = true;              // false: empty slot, open bus
     chip_model::CartTitle title{};    // any bytes
-    enum class Chip { Project, Mgba, None } chip = Chip::Project;
-    // BCD; default: host local time now. Either clock starts from it at the
-    // reset and runs with the emulated console's time. mGBA's clock holds a
-    // calendar time: it takes the weekday from the calendar, and the day and
-    // hour without bits 6-7.
+    // The chip behind the port (the chip model's kinds): the project's chip,
+    // mGBA's clock, none, or the project's chip as a flash cart's translated
+    // clock, which keeps a write only when chip select falls
+    // `translated_settle` console cycles or more after its last bit.
+    using Chip = chip_model::ChipKind;
+    Chip chip = Chip::Project;
+    uint64_t translated_settle = chip_model::TRANSLATED_SETTLE_CYCLES;  // Chip::Translated only
+    // The clock, as a count in the chip model's own type: the second it
+    // shows at `clock.at_ms` in `time_source`'s time (without a time source,
+    // the emulated console's milliseconds since the reset, so runs repeat
+    // exactly). It runs on from there. The player gives its kept count and
+    // the wall clock.
+    std::optional<chip_model::ClockCount> clock;
+    chip_model::ClockChipModel::TimeSource time_source;
+    // Or a BCD record, for a test that hands the chip a record of its own
+    // (without `clock`; neither: host local time now). Either clock starts
+    // from it at the reset. mGBA's clock holds a calendar time: it takes the
+    // weekday from the calendar, and the day and hour without bits 6-7.
     std::optional<chip_model::DateTime> datetime;
     // The project's chip only: every date-time read answers `datetime`
     // byte for byte, invalid digits included, until the program writes the
     // date and time; from then on the chip answers what it was written.
     // (Otherwise the chip takes `datetime` as a write would, corrected.)
     bool datetime_as_read = false;
-    // The project's chip only: a flash cart's translated clock, which keeps
-    // a write only when chip select falls this many console cycles or more
-    // after its last bit (chip_model::TRANSLATED_SETTLE_CYCLES for an
-    // EZ-Flash Omega-like cart). 0: a real chip.
-    uint64_t translated_settle = 0;
     uint8_t status = 0x40;            // status register (0xC0: power flag set)
     // The ROM's halfword under GPIO_DATA. With no clock (Chip::None) every
     // read of the port's data register gives it, whatever was written.
@@ -133,7 +141,7 @@ public:
     // on with another WAITCNT in force than the one its start-up set.
     void store(const BusWrite &write);
 
-    chip_model::ClockChipModel *project_chip();  // null unless Chip::Project
+    chip_model::ClockChipModel *project_chip();  // null unless Chip::Project or Chip::Translated
     uint64_t frames() const;
     uint64_t cycles() const;  // cycles since the reset
     // What the I/O register at this address holds as last written (a

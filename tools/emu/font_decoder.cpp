@@ -36,7 +36,12 @@ FontDecoder::FontDecoder(const std::vector<uint8_t> &font)
 
 FontDecoder FontDecoder::from_file(const std::string &path)
 {
-    return FontDecoder(read_file(path));
+    const std::vector<uint8_t> bytes = read_file(path);
+    try {
+        return FontDecoder(bytes);
+    } catch (const SessionError &e) {
+        throw SessionError("the font " + path + " is not a console font: " + e.what());
+    }
 }
 
 std::array<std::string, TEXT_ROWS> FontDecoder::decode(const uint32_t *pixels) const

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "option_number.h"
 #include "platform/key_bits.h"
 
 namespace emu {
@@ -29,9 +30,13 @@ namespace {
 
 uint64_t parse_count(const std::string &text, const std::string &event)
 {
+    uint64_t v = 0;
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         throw std::invalid_argument("bad number '" + text + "' in key event '" + event + "'");
-    return std::stoull(text);
+    if (!parse_number(text, 10, MAX_RUN_FRAMES, &v))
+        throw std::invalid_argument("key event '" + event + "' ends past frame " + std::to_string(MAX_RUN_FRAMES) +
+                                    ", the most a run has");
+    return v;
 }
 
 }  // namespace
@@ -69,6 +74,11 @@ KeyScript parse_key_script(const std::string &text)
         e.frame = parse_count(when.substr(0, plus), event);
         if (plus != std::string::npos)
             e.duration = parse_count(when.substr(plus + 1), event);
+        if (e.duration == 0)
+            throw std::invalid_argument("key event '" + event + "' holds its keys for 0 frames (1 or more)");
+        if (e.frame + e.duration > MAX_RUN_FRAMES)
+            throw std::invalid_argument("key event '" + event + "' ends past frame " +
+                                        std::to_string(MAX_RUN_FRAMES) + ", the most a run has");
         script.push_back(e);
     }
     return script;

@@ -1,18 +1,25 @@
 // kestrin-emu: runs Kestrin's multiboot image in mGBA with a virtual game
 // cartridge in the slot, headless, from a key script.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "cart_options.h"
 #include "cart_title.h"
 #include "clock_datetime.h"
 #include "emu_session.h"
 #include "font_decoder.h"
 #include "image_check.h"
 #include "key_script.h"
+#include "option_number.h"
 #include "platform/bus_facts.h"
 
 namespace {
@@ -20,7 +27,8 @@ namespace {
 const std::string USAGE =
     "usage: kestrin-emu --image FILE --font FILE [options]\n"
     "\n"
-    "The cartridge in the slot:\n"
+    "The cartridge in the slot (--title, --chip, --no-cart, --datetime, --dead-battery and\n"
+    "--12-hour as kestrin-play takes them):\n"
     "  --title TEXT          " + std::to_string(CART_TITLE_LEN) +
     "-byte header title; C escapes such as \\n \\0 \\e \\xHH (default KESTRIN TEST);\n"
     "                        \\x takes at most two hex digits: \\x41BC is A, B, C\n"
@@ -28,14 +36,19 @@ const std::string USAGE =
     "                        none (a cartridge without a clock), translated (the project's chip\n"
     "                        as an EZ-Flash Omega-like flash cart's clock: a write is kept only\n"
     "                        when chip select stays high long enough after its last bit)\n"
-    "  --no-cart             an empty slot (open bus)\n"
-    "  --datetime TIME       'YYYY-MM-DD HH:MM:SS', the weekday that of the date (default: host\n"
-    "                        local time now; with --demo 2024-02-28 23:59:30)\n"
+    "  --no-cart             an empty slot (open bus); with no title, chip or clock option\n"
+    "  --datetime 'YYYY-MM-DD HH:MM:SS [W]'\n"
+    "                        the clock's time; weekday W 0-6, by default that of the date,\n"
+    "                        0 = Sunday (default: host local time now; with --demo\n"
+    "                        2024-02-28 23:59:30)\n"
+    "  --dead-battery        the clock as after a battery change: status 82 (power flag,\n"
+    "                        12-hour mode, IntFE), 2000-01-01 00:00:00, weekday 6\n"
+    "  --12-hour             a working clock in 12-hour mode\n"
     "  --datetime-bcd BYTES  the clock's record as 7 hex bytes, year first: 23,02,c5,03,12,00,00\n"
     "                        (project chip: every date-time read sends them as given, invalid\n"
     "                        digits included, until Kestrin writes the date and time; mgba:\n"
     "                        made a calendar time, a field past its range carried over)\n"
-    "  --status HEX          status register (default 40)\n"
+    "  --status HEX          status register (default 40; over --dead-battery and --12-hour)\n"
     "  --power-fail          set the power flag (bit 7) in the status register\n"
     "  --vba-bug-compat      mGBA's port mode in which data writes drive every pin (mgba chip)\n"
     "  --rom-at-port HEX     the ROM's halfword under the port's data register, which every\n"
@@ -48,9 +61,11 @@ const std::string USAGE =
     "\n"
     "The run:\n"
     "  --keys SCRIPT         keys held, e.g. 'START@10,SELECT@20+3,UP+RIGHT@30'\n"
-    "                        (KEY@FRAME[+FRAMES]; keys A B SELECT START RIGHT LEFT UP DOWN R L)\n"
-    "  --frames N            frames to run (default: 20 past the last key event)\n"
-    "  --demo                a scripted tour: refresh twice, edit, save, refresh\n"
+    "                        (KEY@FRAME[+FRAMES], FRAMES 1 or more; keys A B SELECT START RIGHT\n"
+    "                        LEFT UP DOWN R L)\n"
+    "  --frames N            frames to run, up to 100000000 (default: 20 past the last key event)\n"
+    "  --demo                a scripted tour: refresh twice, edit, save, refresh (its own keys\n"
+    "                        and frames: no --keys or --frames)\n"
     "\n"
     "Output:\n"
     "  --text                print each new screen as text (30 x 20), with its frame; the\n"
@@ -58,12 +73,15 @@ const std::string USAGE =
     "  --png DIR             write each new screen as DIR/frame-NNNNN.png\n"
     "  --bus-log             print every GPIO access: cycle, then e.g. GPIO_DATA write 5 (hex)\n"
     "  --busy                print each frame's busy cycles (start of work to VBlankIntrWait)\n"
-    "  --mgba-log            let mGBA's warnings and errors through to standard error\n";
+    "  --mgba-log            let mGBA's warnings and errors through to standard error\n"
+    "  --help                this text\n"
+    "\n"
+    "Exit status: 0; 1 when a file or directory cannot be used; 2 for a wrong option.\n";
 
-// The demo: each step's key and what it does. The captions say what the
-// program is asked to do, not what the clock answers: that depends on the
-// cartridge given (on the default one the first refresh shows the clock and
-// the save reads back "Clock updated.").
+// The demo: each step's key and what it does, on a cartridge with a clock.
+// The captions say what the program is asked to do, not what the clock
+// answers: that depends on the clock given (on the default one the first
+// refresh shows the clock and the save reads back "Clock updated.").
 struct DemoStep {
     const char *keys;
     const char *caption;
@@ -84,11 +102,20 @@ const DemoStep DEMO[] = {
     {"START", "START: save (writes the clock and reads it back)"},
     {"START", "START: refresh (what the clock holds now)"},
 };
+// A cartridge without a clock (--chip none) or an empty slot (--no-cart):
+// the refreshes say that no clock answers, and SELECT opens no editor.
+const DemoStep DEMO_WITHOUT_CLOCK[] = {
+    {"", "Start screen"},
+    {"START", "START: refresh (reads the title; no clock answers)"},
+    {"START", "START: refresh again"},
+    {"SELECT", "SELECT: no editor opens: there is no clock to load it from"},
+};
 constexpr int DEMO_GAP = 30;  // frames between steps, about half a second
+constexpr const char *DEMO_DATETIME = "2024-02-28 23:59:30";
 
 [[noreturn]] void fail(const std::string &message)
 {
-    std::cerr << "kestrin-emu: " << message << "\n(kestrin-emu --help for usage)\n";
+    std::cerr << "kestrin-emu: " << message << "\n";
     std::exit(2);
 }
 
@@ -101,15 +128,6 @@ constexpr int EXIT_CANNOT_RUN = 1;
     std::exit(EXIT_CANNOT_RUN);
 }
 
-chip_model::CartTitle parse_title(const std::string &text)
-{
-    chip_model::CartTitle title{};
-    std::string error;
-    if (!emu::parse_title(text, &title, &error))
-        fail(error);
-    return title;
-}
-
 chip_model::DateTime parse_bcd_record(const std::string &text)
 {
     chip_model::DateTime d{};
@@ -117,10 +135,10 @@ chip_model::DateTime parse_bcd_record(const std::string &text)
     for (int i = 0; i < 7; ++i) {
         const size_t comma = text.find(',', pos);
         const std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-        if (item.empty() || item.size() > 2 ||
-            item.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        uint64_t byte = 0;
+        if (!emu::parse_number(item, 16, 0xFF, &byte))
             fail("--datetime-bcd takes 7 hex bytes separated by commas");
-        d[i] = (uint8_t)std::stoi(item, nullptr, 16);
+        d[i] = (uint8_t)byte;
         if (i < 6 && comma == std::string::npos)
             fail("--datetime-bcd takes 7 hex bytes separated by commas");
         pos = comma + 1;
@@ -150,99 +168,160 @@ void print_screen(const std::array<std::string, emu::TEXT_ROWS> &rows)
 int main(int argc, char **argv)
 {
     std::string image, font, keys_text, png_dir;
+    chip_model::CartOptions cart_options;
+    // This tool's own options that set the clock, as given: refused with
+    // the cartridge's where there is no clock for them.
+    std::vector<std::string> clock_options;
+    std::optional<chip_model::DateTime> bcd_record;
     emu::Cartridge cart;
-    cart.title = emu::make_title("KESTRIN TEST");
     long frames = -1;
+    bool frames_given = false, keys_given = false;
     bool demo = false, text = false, bus_log = false, busy = false, power_fail = false;
     int status = -1;
     std::vector<emu::BusWrite> before_start;
 
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+        // "--name value" or "--name=value", as the player takes them.
+        std::string a = argv[i], joined;
+        bool has_joined = false;
+        const size_t eq = a.find('=');
+        if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            joined = a.substr(eq + 1);
+            a = a.substr(0, eq);
+            has_joined = true;
+        }
         auto value = [&]() -> std::string {
+            if (has_joined)
+                return joined;
             if (i + 1 >= argc)
                 fail(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--help" || a == "-h") {
+        auto no_value = [&]() {
+            if (has_joined)
+                fail(a + " takes no value");
+        };
+        auto clock_option = [&]() {
+            if (std::find(clock_options.begin(), clock_options.end(), a) == clock_options.end())
+                clock_options.push_back(a);
+        };
+        if (chip_model::is_cart_option(a)) {
+            std::string v, error;
+            if (chip_model::cart_option_takes_value(a))
+                v = value();
+            else
+                no_value();
+            if (!chip_model::take_cart_option(a, v, &cart_options, &error))
+                fail(error);
+            if (a == "--datetime")
+                bcd_record.reset();  // the last of the two given sets the clock
+        } else if (a == "--help" || a == "-h") {
             std::cout << USAGE;
             return 0;
         } else if (a == "--image") {
             image = value();
         } else if (a == "--font") {
             font = value();
-        } else if (a == "--title") {
-            cart.title = parse_title(value());
-        } else if (a == "--chip") {
-            const std::string kind = value();
-            cart.translated_settle = 0;
-            if (kind == "project") {
-                cart.chip = emu::Cartridge::Chip::Project;
-            } else if (kind == "mgba") {
-                cart.chip = emu::Cartridge::Chip::Mgba;
-            } else if (kind == "none") {
-                cart.chip = emu::Cartridge::Chip::None;
-            } else if (kind == "translated") {
-                cart.chip = emu::Cartridge::Chip::Project;
-                cart.translated_settle = chip_model::TRANSLATED_SETTLE_CYCLES;
-            } else {
-                fail("--chip is project, mgba, none or translated");
-            }
-        } else if (a == "--no-cart") {
-            cart.present = false;
-        } else if (a == "--datetime") {
-            try {
-                cart.datetime = emu::parse_datetime(value());
-                cart.datetime_as_read = false;
-            } catch (const std::invalid_argument &e) {
-                fail(e.what());
-            }
         } else if (a == "--datetime-bcd") {
-            cart.datetime = parse_bcd_record(value());
-            cart.datetime_as_read = true;
+            bcd_record = parse_bcd_record(value());
+            cart_options.datetime.reset();
+            clock_option();
         } else if (a == "--status") {
             const std::string v = value();
-            if (v.empty() || v.size() > 2 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                fail("--status takes one hex byte");
-            status = std::stoi(v, nullptr, 16);
+            uint64_t byte = 0;
+            if (!emu::parse_number(v, 16, 0xFF, &byte))
+                fail("--status takes one hex byte, 0 to ff, not \"" + v + "\"");
+            status = (int)byte;
+            clock_option();
         } else if (a == "--power-fail") {
+            no_value();
             power_fail = true;
+            clock_option();
         } else if (a == "--vba-bug-compat") {
+            no_value();
             cart.vba_bug_compat = true;
         } else if (a == "--rom-at-port" || a == "--waitcnt") {
             const std::string v = value();
-            if (v.empty() || v.size() > 4 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                fail(a + " takes a hex halfword");
-            const uint16_t halfword = (uint16_t)std::stoi(v, nullptr, 16);
+            uint64_t n = 0;
+            if (!emu::parse_number(v, 16, 0xFFFF, &n))
+                fail(a + " takes a hex halfword, 0 to ffff, not \"" + v + "\"");
+            const uint16_t halfword = (uint16_t)n;
             if (a == "--waitcnt")
                 before_start.push_back(emu::BusWrite{WAITCNT_ADDRESS, halfword});
             else
                 cart.rom_at_port = halfword;
         } else if (a == "--keys") {
             keys_text = value();
+            keys_given = true;
         } else if (a == "--frames") {
             const std::string v = value();
-            if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos)
-                fail("--frames takes a number");
-            frames = std::stol(v);
+            uint64_t n = 0;
+            if (!emu::parse_number(v, 10, emu::MAX_RUN_FRAMES, &n))
+                fail("--frames takes a number of frames from 0 to " + std::to_string(emu::MAX_RUN_FRAMES) +
+                     ", not \"" + v + "\"");
+            frames = (long)n;
+            frames_given = true;
         } else if (a == "--demo") {
+            no_value();
             demo = true;
         } else if (a == "--text") {
+            no_value();
             text = true;
         } else if (a == "--png") {
             png_dir = value();
         } else if (a == "--bus-log") {
+            no_value();
             bus_log = true;
         } else if (a == "--busy") {
+            no_value();
             busy = true;
         } else if (a == "--mgba-log") {
+            no_value();
             emu::show_emulator_warnings(true);
         } else {
-            fail("unknown option " + a);
+            fail((a.rfind("-", 0) == 0 ? "unknown option \"" : "takes no arguments, only options; not \"") + a +
+                 "\" (see --help)");
         }
     }
+    std::string error;
+    // An empty slot or a cartridge without a clock with options that would
+    // set nothing: refused as the player refuses them.
+    if (!chip_model::check_cart_options(cart_options, clock_options, false, &error))
+        fail(error);
+    // The demo is a script of its own: keys or a length of one's own would be ignored.
+    if (demo && keys_given)
+        fail("--demo plays its own key script; it takes no --keys");
+    if (demo && frames_given)
+        fail("--demo plays its own key script, which sets its frames; it takes no --frames");
     if (image.empty() || font.empty())
         fail("--image and --font are required");
+
+    // The cartridge: the chip model's options over the defaults (the host's
+    // local time now, or the demo's fixed moment), then this tool's own.
+    cart.present = !cart_options.no_cart;
+    cart.title = cart_options.title ? *cart_options.title : chip_model::make_title("KESTRIN TEST");
+    cart.chip = cart_options.chip;
+    chip_model::ClockCount clock;
+    if (demo) {
+        // The demo clock: a fixed moment, so the tour reads the same each time.
+        std::string ignored;
+        chip_model::parse_datetime(DEMO_DATETIME, &clock, &ignored);
+    } else {
+        // Host local time now, from the reset on.
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        clock = chip_model::local_count_at((int64_t)now.tv_sec * 1000);
+    }
+    clock.at_ms = 0;  // at the reset, in the emulated console's time
+    uint8_t status_register = cart.status;
+    chip_model::apply_clock_options(cart_options, 0, &clock, &status_register);
+    cart.status = status_register;
+    if (bcd_record) {
+        cart.datetime = bcd_record;
+        cart.datetime_as_read = true;
+    } else {
+        cart.clock = clock;
+    }
     if (status >= 0)
         cart.status = (uint8_t)status;
     if (power_fail)
@@ -251,11 +330,14 @@ int main(int argc, char **argv)
     emu::KeyScript script;
     std::vector<std::pair<uint64_t, std::string>> captions;
     if (demo) {
-        // The demo clock: a fixed moment, so the tour reads the same each time.
-        if (!cart.datetime)
-            cart.datetime = emu::parse_datetime("2024-02-28 23:59:30");
+        // Without a clock in the slot the editor never opens: the tour ends
+        // at the SELECT that would open it, and its captions say so.
+        const bool clock_in_slot = cart.present && cart.chip != emu::Cartridge::Chip::None;
         uint64_t frame = DEMO_GAP;
-        for (const DemoStep &step : DEMO) {
+        const DemoStep *steps = clock_in_slot ? DEMO : DEMO_WITHOUT_CLOCK;
+        const size_t count = clock_in_slot ? std::size(DEMO) : std::size(DEMO_WITHOUT_CLOCK);
+        for (size_t n = 0; n < count; ++n) {
+            const DemoStep &step = steps[n];
             if (*step.keys)
                 script.push_back(emu::KeyEvent{emu::key_bit(step.keys), frame, 1});
             // The editor shows a key's effect in the frame after it.
@@ -276,7 +358,6 @@ int main(int argc, char **argv)
             last = std::max(last, e.frame + e.duration);
         frames = (long)last + 20;
     }
-    std::string error;
     if (!emu::check_image_file(image, &error) || !emu::check_readable_file(font, "font", &error))
         fail_run(error);
     if (!png_dir.empty()) {

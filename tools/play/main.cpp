@@ -190,6 +190,13 @@ int main(int argc, char **argv)
         return EXIT_USAGE;
     }
 
+    // A run that keeps the cartridge replaces the file at each save: one
+    // made read-only is refused, not replaced.
+    if (!options.cart.no_cart && !options.trial && !play::check_state_writable(options.state_path, &error)) {
+        say((state_given ? "--state " : "") + error);
+        return EXIT_USAGE;
+    }
+
     // Everything that can refuse the run comes before the state file is
     // touched: a run that does not start leaves it as it was.
     std::unique_ptr<play::SdlWindow> window;
@@ -212,14 +219,28 @@ int main(int argc, char **argv)
                 : "no display for a window, and standard input is not a terminal");
         return EXIT_NOWHERE_TO_SHOW;
     }
+    // The screen is drawn on standard output: never into a file or a pipe.
+    if (!window && !isatty(STDOUT_FILENO)) {
+        say("standard output is not a terminal, and the screen is drawn there: run the player with its output "
+            "on the terminal (or with --window)");
+        return EXIT_USAGE;
+    }
     if (!emu::check_image_file(options.image_path, &error) ||
         !emu::check_readable_file(options.font_path, "font", &error)) {
         say(error);
         return EXIT_FAILURE;
     }
+    // The font too, read whole: a file that is no font refuses the run
+    // before the state file is touched.
+    try {
+        emu::FontDecoder::from_file(options.font_path);
+    } catch (const std::exception &e) {
+        say(e.what());
+        return EXIT_FAILURE;
+    }
     // A trial never writes the kept file, so it needs no lock on it.
     play::StateLock lock;
-    if (!options.no_cart && !options.trial) {
+    if (!options.cart.no_cart && !options.trial) {
         play::make_default_folder(options.state_path);
         if (!lock.take(options.state_path, &error)) {
             say(error);
@@ -228,8 +249,10 @@ int main(int argc, char **argv)
     }
 
     VirtualCart cart(options, play::wall_ms(), &lock);
-    if (!cart.message().empty() && !window)
-        say(cart.message());  // the window says its line itself
+    // The window says its line itself; a trial's line is said once, at quit
+    // in the terminal (it stands under the screen meanwhile).
+    if (!cart.message().empty() && !window && !options.trial)
+        say(cart.message());
 
     emu::show_emulator_warnings(false);
     std::unique_ptr<emu::Session> session;
@@ -239,17 +262,16 @@ int main(int argc, char **argv)
         say(e.what());
         return EXIT_FAILURE;
     }
-    cart.attach(*session);
 
     if (window) {
         std::vector<uint8_t> font;
         if (read_font(options.font_path, &font))
             window->set_font(font);
     }
-    const int rc = window ? run_window(*window, *session, cart, options.no_cart)
-                          : run_terminal(*session, cart, options.no_cart);
+    const int rc = window ? run_window(*window, *session, cart, options.cart.no_cart)
+                          : run_terminal(*session, cart, options.cart.no_cart);
     cart.save_now(*session);
-    if (options.trial)
+    if (options.trial && !window)
         say(play::trial_line(options));
     // Said again at the end, where it is not lost among the screens.
     if (!cart.not_kept().empty()) {

@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calendar.h"
-#include "cart_title.h"
-
 #ifndef KESTRIN_PLAY_IMAGE
 #define KESTRIN_PLAY_IMAGE "build/kestrin.mb.gba"
 #endif
@@ -15,17 +12,6 @@
 #endif
 
 namespace play {
-
-bool parse_datetime(const std::string &text, ClockSetting *setting, std::string *error)
-{
-    calendar::Moment moment;
-    int weekday = -1;
-    if (!calendar::parse_datetime(text, &moment, error, &weekday))
-        return false;
-    setting->seconds = calendar::seconds_since_2000(moment);
-    setting->weekday = weekday >= 0 ? weekday : calendar::weekday_of(setting->seconds);
-    return true;
-}
 
 std::string default_image_path()
 {
@@ -51,7 +37,8 @@ std::string usage_text()
            "                       set the cartridge clock (weekday W 0-6; default:\n"
            "                       that of the date, 0 = Sunday)\n"
            "  --dead-battery       the clock as after a battery change: status 0x82\n"
-           "                       (power flag, 12-hour mode), 2000-01-01 00:00:00\n"
+           "                       (power flag, 12-hour mode), 2000-01-01 00:00:00,\n"
+           "                       weekday 6\n"
            "  --12-hour            a working clock in 12-hour mode\n"
            "  --chip project|mgba|none|translated\n"
            "                       the clock chip model on the bus (default: project;\n"
@@ -60,7 +47,8 @@ std::string usage_text()
            "                       project's as an EZ-Flash Omega-like flash cart's\n"
            "                       clock, which loses a write unless chip select stays\n"
            "                       high long enough after its last bit)\n"
-           "  --no-cart            an empty cartridge slot\n"
+           "  --no-cart            an empty cartridge slot (no --title, --chip or clock\n"
+           "                       option with it)\n"
            "  --state FILE         the state file (default:\n"
            "                       $XDG_DATA_HOME/kestrin/cart.state, else\n"
            "                       ~/.local/share/kestrin/cart.state)\n"
@@ -75,8 +63,8 @@ std::string usage_text()
            "Keys: arrows = pad, Enter = START, Backspace or Tab = SELECT,\n"
            "X = A, Z = B, A = L, S = R, Esc or Ctrl-C = quit.\n"
            "\n"
-           "What is kept: the cartridge in the state file, and what Kestrin writes\n"
-           "to its clock, saved at once. A run with none of --title, --datetime,\n"
+           "What is kept: the cartridge in the state file, and every change Kestrin\n"
+           "makes to its clock, saved at once. A run with none of --title, --datetime,\n"
            "--dead-battery, --12-hour, --chip (but project) and --no-cart plays\n"
            "that cartridge. With any of them and no --state the run is a trial: the\n"
            "kept cartridge with the options over it, never saved, so the kept file\n"
@@ -85,14 +73,18 @@ std::string usage_text()
            "an empty slot are not (give them again each run).\n"
            "\n"
            "FILE must be a kestrin-play state file, an empty file, or a new name in\n"
-           "a folder that exists; anything else is refused and left as it is. When\n"
-           "FILE is a symbolic link, the file it names is replaced and the link\n"
-           "stays. The file itself is locked for the run, whatever name it is given:\n"
-           "a second player on it refuses to start.\n"
+           "a folder that exists; anything else, or a FILE that is read-only, is\n"
+           "refused and left as it is. When FILE is a symbolic link, the file it\n"
+           "names is replaced and the link stays. The file itself is locked for the\n"
+           "run, whatever name it is given: a second player on it refuses to start.\n"
+           "\n"
+           "There is no cartridge swap: to rehearse one, quit and start again with\n"
+           "another --title, or with --no-cart.\n"
            "\n"
            "Exit status: 0; 1 when the clock could not be kept or the run could not\n"
-           "start; 2 for a wrong option or a FILE that is not a state file; 3 when\n"
-           "there is neither a window nor a terminal to show the screen on.\n";
+           "start; 2 for a wrong option, a FILE that is not a state file or is\n"
+           "read-only, or an output that is not a terminal; 3 when there is neither\n"
+           "a window nor a terminal to show the screen on.\n";
 }
 
 bool parse_options(int argc, const char *const *argv, Options *options, std::string *error)
@@ -130,48 +122,11 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
             return true;
         };
         std::string v;
-        if (arg == "--title" || arg == "--datetime" || arg == "--dead-battery" || arg == "--12-hour" ||
-            arg == "--chip" || arg == "--no-cart") {
-            if (std::find(o.cart_options.begin(), o.cart_options.end(), arg) == o.cart_options.end())
-                o.cart_options.push_back(arg);
-        }
-        if (arg == "--title") {
-            chip_model::CartTitle t;
-            if (!take_value(&v) || !emu::parse_title(v, &t, error))
+        if (chip_model::is_cart_option(arg)) {
+            if (chip_model::cart_option_takes_value(arg) ? !take_value(&v) : !no_value())
                 return false;
-            o.title = t;
-        } else if (arg == "--datetime") {
-            ClockSetting c;
-            if (!take_value(&v) || !parse_datetime(v, &c, error))
+            if (!chip_model::take_cart_option(arg, v, &o.cart, error))
                 return false;
-            o.datetime = c;
-        } else if (arg == "--dead-battery") {
-            if (!no_value())
-                return false;
-            o.dead_battery = true;
-        } else if (arg == "--12-hour") {
-            if (!no_value())
-                return false;
-            o.twelve_hour = true;
-        } else if (arg == "--chip") {
-            if (!take_value(&v))
-                return false;
-            if (v == "project") {
-                o.chip = ChipKind::Project;
-            } else if (v == "mgba") {
-                o.chip = ChipKind::Mgba;
-            } else if (v == "none") {
-                o.chip = ChipKind::None;
-            } else if (v == "translated") {
-                o.chip = ChipKind::Translated;
-            } else {
-                *error = "--chip takes project, mgba, none or translated, not \"" + v + "\"";
-                return false;
-            }
-        } else if (arg == "--no-cart") {
-            if (!no_value())
-                return false;
-            o.no_cart = true;
         } else if (arg == "--state") {
             if (!take_value(&o.state_path))
                 return false;
@@ -197,35 +152,20 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else {
-            *error = "unknown option \"" + arg + "\" (see --help)";
+            *error = (arg.rfind("-", 0) == 0 ? "unknown option \"" : "takes no arguments, only options; not \"") +
+                     arg + "\" (see --help)";
             return false;
         }
     }
     // The default chip is no trial.
-    if (o.chip == ChipKind::Project)
-        o.cart_options.erase(std::remove(o.cart_options.begin(), o.cart_options.end(), "--chip"),
-                             o.cart_options.end());
-    // An empty slot has no title or clock: such options would set nothing.
-    if (o.no_cart) {
-        for (const std::string &name : o.cart_options) {
-            if (name != "--no-cart" && name != "--chip") {
-                *error = "--no-cart is an empty slot, with no title or clock for " + name + " to set";
-                return false;
-            }
-        }
-    }
+    for (const std::string &name : o.cart.given)
+        if (name != "--chip" || o.cart.chip != chip_model::ChipKind::Project)
+            o.cart_options.push_back(name);
     o.trial = !o.cart_options.empty() && o.state_path.empty();
-    // Nor has a cartridge without a clock, unless the options go to the
-    // clock kept in a state file.
-    if (o.chip == ChipKind::None && o.trial) {
-        for (const std::string &name : o.cart_options) {
-            if (name == "--datetime" || name == "--dead-battery" || name == "--12-hour") {
-                *error = "--chip none is a cartridge without a clock, with no clock for " + name +
-                         " to set (with --state FILE it sets the clock kept there)";
-                return false;
-            }
-        }
-    }
+    // Options that would set nothing, refused as kestrin-emu refuses them;
+    // with --state FILE the clock options set the clock kept there.
+    if (!chip_model::check_cart_options(o.cart, {}, !o.trial, error))
+        return false;
     *options = o;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "cart_title.h"
 #include "emu_session.h"
 #include "frame_pacer.h"
+#include "option_number.h"
 #include "options.h"
 #include "platform/key_bits.h"
 #include "terminal.h"
@@ -38,7 +40,10 @@ const char USAGE[] =
     "then FRAMES/2 idle ones as in the terminal, and prints the rate kept, how\n"
     "late each frame wakes, what emulating and decoding a frame costs, and the\n"
     "share of a core the idle loop takes. At 59.73 frames a second the default\n"
-    "run takes about 15 s (10 s paced, 5 s idle).\n";
+    "run takes about 15 s (10 s paced, 5 s idle).\n"
+    "\n"
+    "Exit status: 0; 1 when the image or the font cannot be used;\n"
+    "2 for a wrong argument.\n";
 
 }  // namespace
 
@@ -48,17 +53,28 @@ int main(int argc, char **argv)
         std::fputs(USAGE, stdout);
         return 0;
     }
-    char *end = nullptr;
-    const long asked = argc > 1 ? std::strtol(argv[1], &end, 10) : DEFAULT_FRAMES;
-    if (argc > 2 || (argc > 1 && (*end != '\0' || end == argv[1])) || asked <= 0 || asked > INT32_MAX) {
-        std::fputs(USAGE, stderr);
+    if (argc > 2) {
+        std::fputs("kestrin-play-bench: takes one argument, FRAMES (see --help)\n", stderr);
+        return EXIT_USAGE;
+    }
+    uint64_t asked = DEFAULT_FRAMES;
+    if (argc > 1 && (!emu::parse_number(argv[1], 10, INT32_MAX, &asked) || asked == 0)) {
+        std::fprintf(stderr, "kestrin-play-bench: FRAMES is a number of frames from 1 to %d, not \"%s\"\n",
+                     INT32_MAX, argv[1]);
         return EXIT_USAGE;
     }
     const int frames = (int)asked;
     emu::show_emulator_warnings(false);
     emu::Cartridge cart;
-    cart.title = emu::make_title("POKEMON EMER");
-    emu::Session session(play::default_image_path(), cart, play::default_font_path());
+    cart.title = chip_model::make_title("POKEMON EMER");
+    std::unique_ptr<emu::Session> made;
+    try {
+        made = std::make_unique<emu::Session>(play::default_image_path(), cart, play::default_font_path());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "kestrin-play-bench: %s\n", e.what());
+        return 1;
+    }
+    emu::Session &session = *made;
 
     std::vector<int64_t> late, work;
     late.reserve(frames);

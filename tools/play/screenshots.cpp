@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cart_options.h"
 #include "cart_title.h"
 #include "clock_datetime.h"
 #include "emu_session.h"
@@ -82,16 +83,33 @@ std::string joined(const std::array<std::string, emu::TEXT_ROWS> &rows)
 
 }  // namespace
 
+const char USAGE[] =
+    "usage: kestrin-screenshots [--out DIR] [--image FILE] [--font FILE]\n"
+    "Renders each of Kestrin's screens from the image into DIR (default docs) as\n"
+    "a PNG, for the README.\n"
+    "\n"
+    "Exit status: 0; 1 when the image or the font cannot be used or a PNG cannot\n"
+    "be written; 2 for a wrong option.\n";
+
 int main(int argc, char **argv)
 {
     std::string out_dir = "docs";
     std::string image = play::default_image_path(), font = play::default_font_path();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--out" || a == "--image" || a == "--font") && i + 1 < argc) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--out" || a == "--image" || a == "--font") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kestrin-screenshots: %s needs a value\n", a.c_str());
+                return 2;
+            }
             (a == "--out" ? out_dir : a == "--image" ? image : font) = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: kestrin-screenshots [--out DIR] [--image FILE] [--font FILE]\n");
+            std::fprintf(stderr, "kestrin-screenshots: %s \"%s\" (see --help)\n",
+                         a.rfind("-", 0) == 0 ? "unknown option" : "takes no arguments, only options; not",
+                         a.c_str());
             return 2;
         }
     }
@@ -99,15 +117,16 @@ int main(int argc, char **argv)
     emu::show_emulator_warnings(false);
     for (const Shot &shot : shots()) {
         emu::Cartridge cart;
-        cart.title = emu::make_title(shot.title);
-        cart.datetime = emu::parse_datetime(DATETIME);
+        cart.title = chip_model::make_title(shot.title);
+        cart.datetime = chip_model::parse_datetime(DATETIME);
         cart.status = shot.status;
         if (shot.dead_battery) {
-            play::Options dead;
+            // The player's --dead-battery, as the chip model puts it on a cartridge.
+            chip_model::CartOptions dead;
             dead.dead_battery = true;
-            const play::CartState s = play::with_options(dead, play::CartState{}, 0);
-            cart.status = s.status;
-            cart.datetime = chip_model::datetime_at(s.clock_seconds, s.clock_weekday);
+            chip_model::ClockCount clock;
+            chip_model::apply_clock_options(dead, 0, &clock, &cart.status);
+            cart.clock = clock;
         }
         cart.chip = shot.chip;
         try {

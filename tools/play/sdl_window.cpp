@@ -190,6 +190,10 @@ bool SdlWindow::poll(uint16_t *keys)
     return keep_going;
 }
 
+// Frames presented after a resize whatever they show: enough for the
+// renderer's buffer to take the window's new size.
+constexpr int RESIZE_REDRAWS = 3;
+
 int SdlWindow::strip_height() const
 {
     return message_lines_ > 0 ? message_lines_ * GLYPH_SIZE + 2 * MESSAGE_MARGIN : 0;
@@ -238,6 +242,11 @@ void SdlWindow::set_message(const std::string &text)
         SDL_GetWindowSize(window_, &w, &h);
         SDL_SetWindowSize(window_, w, w * (LCD_HEIGHT + strip_height()) / LCD_WIDTH);
         set_logical_size();
+        // Without a window manager the X server resizes at once and sends
+        // no event, and the renderer's buffer keeps the old size for the
+        // first presents after: those are laid out wrong (the picture's top
+        // rows above the window). The frames after present again.
+        redraws_ = RESIZE_REDRAWS;
     }
     stale_ = true;
 }
@@ -265,6 +274,10 @@ void SdlWindow::present(const uint32_t *pixels)
 void SdlWindow::show(const uint32_t *pixels)
 {
     const size_t n = (size_t)LCD_WIDTH * LCD_HEIGHT;
+    if (redraws_ > 0) {
+        --redraws_;
+        stale_ = true;
+    }
     if (!stale_ && shown_.size() == n && std::memcmp(shown_.data(), pixels, n * sizeof *pixels) == 0)
         return;
     shown_.assign(pixels, pixels + n);

@@ -74,6 +74,7 @@ private:
     int message_lines_ = 0;
     std::vector<uint32_t> shown_;  // the frame last presented
     bool stale_ = true;            // the window needs drawing whatever the frame
+    int redraws_ = 0;              // frames still to present whatever they show (after a resize)
     uint64_t presents_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "calendar.h"
+#include "clock_datetime.h"
 
 namespace play {
 
@@ -74,8 +75,7 @@ bool begins_with_state_header(const std::string &text)
 
 bool CartState::operator==(const CartState &o) const
 {
-    return title == o.title && status == o.status && clock_seconds == o.clock_seconds &&
-           clock_weekday == o.clock_weekday && clock_at_ms == o.clock_at_ms;
+    return title == o.title && status == o.status && clock == o.clock;
 }
 
 int64_t wall_ms()
@@ -89,13 +89,7 @@ CartState fresh_cart(int64_t now_ms)
 {
     CartState s;
     s.title = DEFAULT_TITLE;
-    const time_t now = (time_t)(now_ms / 1000);
-    struct tm local;
-    localtime_r(&now, &local);
-    const int64_t local_seconds = (int64_t)now + local.tm_gmtoff - calendar::UNIX_SECONDS_AT_2000;
-    s.clock_seconds = calendar::within_century(local_seconds);
-    s.clock_weekday = local.tm_wday;
-    s.clock_at_ms = (int64_t)now * 1000;
+    s.clock = chip_model::local_count_at(now_ms);
     return s;
 }
 
@@ -112,9 +106,9 @@ std::string format_state(const CartState &state)
         << "format " << FORMAT_VERSION << "\n"
         << "title " << title << "\n"
         << "status " << HEX[state.status >> 4] << HEX[state.status & 0xF] << "\n"
-        << "clock-seconds " << state.clock_seconds << "\n"
-        << "clock-weekday " << state.clock_weekday << "\n"
-        << "clock-at " << state.clock_at_ms << "\n"
+        << "clock-seconds " << state.clock.seconds << "\n"
+        << "clock-weekday " << state.clock.weekday << "\n"
+        << "clock-at " << state.clock.at_ms << "\n"
         << "end\n";
     return out.str();
 }
@@ -198,17 +192,17 @@ bool parse_state(const std::string &text, CartState *state, std::string *why)
         *why = "clock-seconds is not a count of seconds within 2000..2099";
         return false;
     }
-    s.clock_seconds = v;
+    s.clock.seconds = v;
     if (!parse_int(fields["clock-weekday"], 10, 0, 6, &v)) {
         *why = "clock-weekday is not 0..6";
         return false;
     }
-    s.clock_weekday = (int)v;
+    s.clock.weekday = (int)v;
     if (!parse_int(fields["clock-at"], 10, INT64_MIN / 2, INT64_MAX / 2, &v)) {
         *why = "clock-at is not a wall time in ms";
         return false;
     }
-    s.clock_at_ms = v;
+    s.clock.at_ms = v;
     *state = s;
     return true;
 }

@@ -36,9 +36,10 @@ constexpr size_t MAX_STATE_BYTES = 4096;  // a real state file is under 200
 struct CartState {
     chip_model::CartTitle title{};
     uint8_t status = STATUS_FRESH;
-    int64_t clock_seconds = 0;  // since 2000-01-01 00:00:00, within the calendar's century
-    int clock_weekday = 0;      // 0..6
-    int64_t clock_at_ms = 0;    // host wall time, ms since 1970
+    // The clock in the chip model's own count: the second (since
+    // 2000-01-01 00:00:00, within the calendar's century), its weekday 0..6,
+    // and the host wall time (ms since 1970) at which it began.
+    chip_model::ClockCount clock;
 
     bool operator==(const CartState &o) const;
 };

@@ -275,6 +275,29 @@ bool check_state_path(const std::string &named_path, std::string *refusal)
     }
 }
 
+bool check_state_writable(const std::string &named_path, std::string *refusal)
+{
+    const std::string path = resolve_links(named_path);
+    const std::string name = path == named_path ? named_path : named_path + " (a link to " + path + ")";
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;  // no file yet, or one check_state_path refuses
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", (unsigned)(st.st_mode & 07777));
+    // The mode says what the owner wants, whoever runs the player: root
+    // could write the file, but a save must not override its owner's choice.
+    if (!(st.st_mode & S_IWUSR)) {
+        *refusal = name + " is read-only (its mode " + mode + " gives its owner no write permission); it is left as it is";
+        return false;
+    }
+    if (::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        *refusal = name + " is read-only for this user (" + errno_text(errno) + ", mode " + mode + ", owner " +
+                   std::to_string(st.st_uid) + "); it is left as it is";
+        return false;
+    }
+    return true;
+}
+
 void make_default_folder(const std::string &path)
 {
     if (is_default_place(resolve_links(path)))
@@ -350,13 +373,24 @@ bool save_state(const std::string &named_path, const CartState &state, std::stri
     // private keeps it so); the umask may narrow them, never widen them.
     mode_t mode = 0644;
     struct stat old;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (replacing)
         mode = old.st_mode & 0777;
     // Emptied on opening: a stale file of that name (a run that died, with
     // the same process id) may be longer than the new text.
     const int fd = calls.open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         return fail("cannot write " + tmp);
+    // And its owner: root saving another user's file leaves it theirs. Only
+    // root (or the owner, for the group) may give a file away, so for anyone
+    // else a refusal is no fault: the file is theirs as before.
+    if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0 && ::geteuid() == 0) {
+        fail("cannot give " + tmp + " the owner of " + path);
+        calls.close(fd);
+        calls.unlink(tmp.c_str());
+        return false;
+    }
     const std::string text = format_state(state);
     // Synced before the rename: else a power cut can leave the name on a file
     // whose text never reached the disk.

@@ -33,6 +33,12 @@ std::string resolve_links(const std::string &path);
 // it). Otherwise false, with one line that names the path and says what is
 // there; nothing is changed, and a FIFO or a device is not even opened.
 bool check_state_path(const std::string &path, std::string *refusal);
+// A run that keeps the cartridge replaces the file at each save, so a file
+// its owner made read-only (no write bit for the owner: root is refused it
+// too), or one this user may not write, is refused: false, with one line that
+// names it and says it is read-only. True when it may be written, or there is
+// no file yet.
+bool check_state_writable(const std::string &path, std::string *refusal);
 // Makes the default state file's folder (0700) when `path` is the default
 // place and the folder is missing: the only folder the player ever makes.
 void make_default_folder(const std::string &path);
@@ -73,8 +79,9 @@ struct SaveCalls {
 };
 extern const SaveCalls SYSTEM_SAVE_CALLS;
 
-// Writes the state atomically: a temporary file beside it, emptied when a
-// stale one is there, written and synced, renamed over the old one, then the
+// Writes the state atomically: a temporary file beside it (with the old
+// file's mode, and its owner and group where that may be given), emptied
+// when a stale one is there, written and synced, renamed over the old one, then the
 // folder synced so that the rename itself is on disk. Makes no folder. With
 // a lock, the new file is locked before it takes the name. On failure
 // returns false with a one-line reason in *error.

@@ -247,6 +247,27 @@ void TerminalScreen::set_size(int columns, int lines)
     lines_ = lines;
 }
 
+namespace {
+
+// The cells a line takes: one a character (UTF-8's continuation bytes take none).
+size_t cells_of(const std::string &line)
+{
+    size_t cells = 0;
+    for (char c : line)
+        cells += ((unsigned char)c & 0xC0) != 0x80 ? 1 : 0;
+    return cells;
+}
+
+void drop_last_character(std::string *line)
+{
+    while (!line->empty() && ((unsigned char)line->back() & 0xC0) == 0x80)
+        line->pop_back();
+    if (!line->empty())
+        line->pop_back();
+}
+
+}  // namespace
+
 std::vector<std::string> wrap_words(const std::string &text, int width)
 {
     std::vector<std::string> lines;
@@ -304,13 +325,23 @@ std::string TerminalScreen::update(const std::array<std::string, SCREEN_ROWS> &r
     // needs no clearing.
     std::vector<std::string> lines = wrap_words(status, columns_);
     const size_t room = lines_ > 0 ? (size_t)(lines_ - SCREEN_ROWS) : lines.size();
-    if (lines.size() > room)
+    if (lines.size() > room) {
         lines.resize(room);
+        // More than there is room for: the last line says that it goes on.
+        if (!lines.empty()) {
+            const std::string more = utf8_ ? "\xe2\x80\xa6" : "...";
+            const size_t more_cells = utf8_ ? 1 : 3;
+            std::string &last = lines.back();
+            while (!last.empty() && (cells_of(last) + more_cells > (size_t)columns_ || last.back() == ' '))
+                drop_last_character(&last);
+            last += more;
+        }
+    }
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
             out += "\r\n";
         out += lines[i];
-        if (columns_ <= 0 || lines[i].size() < (size_t)columns_)
+        if (columns_ <= 0 || cells_of(lines[i]) < (size_t)columns_)
             out += CLEAR_TO_LINE_END;
     }
     // Below: what an earlier, longer message left.

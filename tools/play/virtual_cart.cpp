@@ -16,13 +16,13 @@ int64_t floor_div(int64_t a, int64_t b)
 CartState advanced(const CartState &state, int64_t to_ms)
 {
     CartState s = state;
-    const int64_t whole = floor_div(to_ms - state.clock_at_ms, 1000);
+    const int64_t whole = floor_div(to_ms - state.clock.at_ms, 1000);
     if (whole <= 0)
         return s;  // a clock never runs backwards
-    const int64_t seconds = state.clock_seconds + whole;
-    s.clock_seconds = calendar::within_century(seconds);
-    s.clock_weekday = calendar::weekday_after(state.clock_weekday, state.clock_seconds, seconds);
-    s.clock_at_ms = state.clock_at_ms + whole * 1000;
+    const int64_t seconds = state.clock.seconds + whole;
+    s.clock.seconds = calendar::within_century(seconds);
+    s.clock.weekday = calendar::weekday_after(state.clock.weekday, state.clock.seconds, seconds);
+    s.clock.at_ms = state.clock.at_ms + whole * 1000;
     return s;
 }
 
@@ -30,43 +30,22 @@ bool same_cart(const CartState &a, const CartState &b)
 {
     if (a.title != b.title || a.status != b.status)
         return false;
-    const int64_t later = a.clock_at_ms > b.clock_at_ms ? a.clock_at_ms : b.clock_at_ms;
+    const int64_t later = a.clock.at_ms > b.clock.at_ms ? a.clock.at_ms : b.clock.at_ms;
     return advanced(a, later) == advanced(b, later);
 }
 
 CartState with_options(const Options &options, CartState state, int64_t now_ms)
 {
-    if (options.title)
-        state.title = *options.title;
-    if (options.datetime) {
-        state.clock_seconds = options.datetime->seconds;
-        state.clock_weekday = options.datetime->weekday;
-        state.clock_at_ms = now_ms;
-    }
-    if (options.dead_battery) {
-        // The chip model's power-on after a battery change, unless a date
-        // and time were given too.
-        state.status = chip_model::STATUS_BATTERY_CHANGED;
-        if (!options.datetime) {
-            state.clock_seconds = 0;
-            state.clock_weekday = 0;
-            state.clock_at_ms = now_ms;
-        }
-    }
-    if (options.twelve_hour) {
-        state.status &= (uint8_t)~chip_model::STATUS_24H;
-        // A working clock, unless the battery was just changed: that chip
-        // is in 12-hour mode already, with its power flag.
-        if (!options.dead_battery)
-            state.status &= (uint8_t)~chip_model::STATUS_POWER;
-    }
+    if (options.cart.title)
+        state.title = *options.cart.title;
+    chip_model::apply_clock_options(options.cart, now_ms, &state.clock, &state.status);
     return state;
 }
 
 VirtualCart::VirtualCart(const Options &options, int64_t now_ms, StateLock *lock) : options_(options), lock_(lock)
 {
     path_ = resolve_links(options.state_path.empty() ? default_state_path() : options.state_path);
-    if (options.no_cart) {
+    if (options.cart.no_cart) {
         may_save_ = false;  // nothing in the slot: the kept cartridge waits
         if (options.trial)
             message_ = load_message_ = trial_line(options);
@@ -100,40 +79,23 @@ VirtualCart::VirtualCart(const Options &options, int64_t now_ms, StateLock *lock
 emu::Cartridge VirtualCart::cartridge() const
 {
     emu::Cartridge c;
-    c.present = !options_.no_cart;
+    c.present = !options_.cart.no_cart;
     c.title = state_.title;
     c.status = state_.status;
-    // Both chips start from the kept clock. mGBA's runs on with the emulated
-    // time (the paced frames, so near enough real time) and ignores writes;
-    // the project's is put on the wall clock by attach().
-    c.chip = options_.chip == ChipKind::Mgba   ? emu::Cartridge::Chip::Mgba
-             : options_.chip == ChipKind::None ? emu::Cartridge::Chip::None
-                                               : emu::Cartridge::Chip::Project;
-    if (options_.chip == ChipKind::Translated)
-        c.translated_settle = chip_model::TRANSLATED_SETTLE_CYCLES;
-    const CartState now = advanced(state_, wall_ms());
-    c.datetime = chip_model::datetime_at(now.clock_seconds, now.clock_weekday);
+    c.chip = options_.cart.chip;
+    // Both chips start from the kept count, on the wall clock. The project's
+    // runs on it; mGBA's runs on with the emulated time (the paced frames,
+    // so near enough real time) and ignores writes.
+    c.clock = state_.clock;
+    c.time_source = wall_ms;
     return c;
-}
-
-void VirtualCart::attach(emu::Session &session)
-{
-    chip_model::ClockChipModel *chip = session.project_chip();
-    if (!chip)
-        return;
-    chip->set_time_source(wall_ms);
-    chip->set_count({state_.clock_seconds, state_.clock_weekday, state_.clock_at_ms});
-    chip->set_status(state_.status);
 }
 
 CartState VirtualCart::read_chip(emu::Session &session) const
 {
     CartState s = state_;
     if (chip_model::ClockChipModel *chip = session.project_chip()) {
-        const chip_model::ClockChipModel::Count c = chip->count();
-        s.clock_seconds = c.seconds;
-        s.clock_weekday = c.weekday;
-        s.clock_at_ms = c.at_ms;
+        s.clock = chip->count();
         s.status = chip->status();
     } else {
         // mGBA's clock takes no writes: the kept clock runs on untouched.

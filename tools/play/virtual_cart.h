@@ -21,9 +21,8 @@ CartState advanced(const CartState &state, int64_t to_ms);
 // Whether two states are the same cartridge with the same running clock.
 bool same_cart(const CartState &a, const CartState &b);
 // The cartridge options (--title, --datetime, --dead-battery, --12-hour)
-// over a state, as a real chip would show them together: --dead-battery
-// with --12-hour is the chip after a battery change, power flag and 12-hour
-// mode.
+// over a state, as the chip model puts them on any cartridge
+// (chip_model::apply_clock_options).
 CartState with_options(const Options &options, CartState state, int64_t now_ms);
 
 class VirtualCart {
@@ -34,9 +33,9 @@ public:
     // on the state file, each save moves the lock to the new file.
     VirtualCart(const Options &options, int64_t now_ms, StateLock *lock = nullptr);
 
+    // The cartridge for the session: the chip's kind and the kept count as
+    // they are, its clock on the wall clock.
     emu::Cartridge cartridge() const;
-    // Puts the session's project chip on the wall clock, at the kept count.
-    void attach(emu::Session &session);
     // Saves when the chip no longer matches the state last saved.
     void after_frame(emu::Session &session);
     // Saves the chip's state now (on leaving).

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Tests of make_header.py: where the logo may come from, what it refuses,
 and that the header it completes is one the BIOS accepts."""
+import contextlib
+import io
 import os
 import sys
 import tempfile
@@ -64,7 +66,17 @@ class LogoSources(TempFiles):
         self.assertEqual(finished[0x04:0xA0], logo)
 
 
-class Header(unittest.TestCase):
+class Header(TempFiles):
+    def test_no_logo_is_said_by_configure_not_at_each_image(self):
+        raw = self.write("raw.bin", raw_image())
+        out = os.path.join(self.dir.name, "image.gba")
+        said = io.StringIO()
+        with contextlib.redirect_stdout(said), contextlib.redirect_stderr(said):
+            self.assertEqual(make_header.main([raw, out]), 0)
+        self.assertEqual(said.getvalue(), "")
+        with open(out, "rb") as f:
+            self.assertEqual(f.read()[0x04:0xA0], bytes(156))
+
     def test_fields_and_complement(self):
         raw = raw_image(0x1F5)
         image = make_header.finish(raw, None)

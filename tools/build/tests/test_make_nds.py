@@ -2,8 +2,11 @@
 """Tests of make_nds.py and check_nds.py: the header the maker writes is one
 the check passes, field by field as GBATEK gives them, and the check fails
 each broken header of a table, with its own message."""
+import contextlib
+import io
 import os
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -56,6 +59,19 @@ class Made(unittest.TestCase):
         self.assertEqual(image[arm7_offset:arm7_offset + len(ARM7)], ARM7)
         self.assertEqual(word(image, 0x80), len(image))
         self.assertEqual(image[0xC0:0x160 - 2], bytes(156 + 2), "no logo, no logo CRC")
+
+    def test_no_logo_is_said_by_configure_not_at_each_image(self):
+        with tempfile.TemporaryDirectory() as folder:
+            paths = [os.path.join(folder, name) for name in ("arm9.bin", "arm7.bin", "kestrin.nds")]
+            for path, part in zip(paths, (ARM9, ARM7)):
+                with open(path, "wb") as f:
+                    f.write(part)
+            said = io.StringIO()
+            with contextlib.redirect_stdout(said), contextlib.redirect_stderr(said):
+                self.assertEqual(make_nds.main(paths), 0)
+            self.assertEqual(said.getvalue(), "")
+            with open(paths[2], "rb") as f:
+                self.assertEqual(failures(f.read()), [])
 
     def test_crc16_is_modbus(self):
         # The standard check value of CRC-16/MODBUS.

@@ -2,6 +2,7 @@
 // binutils' readelf; a tiny ELF built here for the rules the image does not
 // show; and broken files, which must be refused with a reason.
 #include "elf_symbols.h"
+#include "shell_quoted.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -84,7 +85,8 @@ struct ReadelfSymbol {
 std::vector<ReadelfSymbol> readelf_symbols(const std::string &elf)
 {
     std::vector<ReadelfSymbol> out;
-    const std::string command = std::string(KESTRIN_ARM_READELF) + " -sW " + elf;
+    const std::string command =
+        test_support::shell_quoted(KESTRIN_ARM_READELF) + " -sW " + test_support::shell_quoted(elf);
     std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
         return out;

@@ -43,7 +43,8 @@ TEST(KeyScript, EventsAndTheKeysHeldInEachFrame)
 TEST(KeyScript, MalformedScriptsAreRefused)
 {
     for (const char *bad : {"START", "FIRE@3", "START@", "START@x", "START@3+", "START@3,", ",START@3",
-                            "START+@3", "@3"}) {
+                            "START+@3", "@3", "START@10+0", "START@100000000+1", "START@99999999999999999999999",
+                            "START@1+18446744073709551615"}) {
         EXPECT_THROW(emu::parse_key_script(bad), std::invalid_argument) << bad;
     }
 }
@@ -52,16 +53,16 @@ TEST(KeyScript, MalformedScriptsAreRefused)
 
 TEST(DateTime, ParsedWithTheCalendarsWeekday)
 {
-    EXPECT_EQ(bcd(0, 1, 1, 6, 0, 0, 0), emu::parse_datetime("2000-01-01 00:00:00"));
-    EXPECT_EQ(bcd(24, 2, 29, 4, 12, 5, 9), emu::parse_datetime("2024-02-29T12:05:09"));
-    EXPECT_EQ(bcd(99, 12, 31, 4, 23, 59, 59), emu::parse_datetime("2099-12-31 23:59:59"));
+    EXPECT_EQ(bcd(0, 1, 1, 6, 0, 0, 0), chip_model::parse_datetime("2000-01-01 00:00:00"));
+    EXPECT_EQ(bcd(24, 2, 29, 4, 12, 5, 9), chip_model::parse_datetime("2024-02-29T12:05:09"));
+    EXPECT_EQ(bcd(99, 12, 31, 4, 23, 59, 59), chip_model::parse_datetime("2099-12-31 23:59:59"));
     for (const char *bad : {"1999-12-31 23:59:59", "2100-01-01 00:00:00", "2023-02-29 00:00:00",
                             "2024-04-31 00:00:00", "2024-13-01 00:00:00", "2024-01-01 24:00:00",
                             "2024-01-01", "tomorrow",
                             // each field its digits, nothing after: the calendar's text
                             "2024-1-01 00:00:00", "2024-01-01 0:00:00", " 2024-01-01 00:00:00",
                             "2024-01-01 00:00:00x", "2024-01-01 00:00:00 3"}) {
-        EXPECT_THROW(emu::parse_datetime(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(chip_model::parse_datetime(bad), std::invalid_argument) << bad;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cart_title.h"
+#include "clock_datetime.h"
 #include "options.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(Title, EscapesAndPadding)
         CartTitle t;
         t.fill(0xAA);
         std::string error;
-        EXPECT_TRUE(emu::parse_title(c.text, &t, &error)) << c.text << ": " << error;
+        EXPECT_TRUE(chip_model::parse_title(c.text, &t, &error)) << c.text << ": " << error;
         EXPECT_EQ(t, c.bytes) << c.text;
     }
 }
@@ -41,7 +42,7 @@ TEST(Title, Refusals)
                              "AB\\", "\\xZZ", "\\q", "\\400"}) {
         CartTitle t{};
         std::string error;
-        EXPECT_FALSE(emu::parse_title(text, &t, &error)) << text;
+        EXPECT_FALSE(chip_model::parse_title(text, &t, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
 }
@@ -63,9 +64,9 @@ TEST(DateTime, ParsesToSecondsAndWeekday)
         {"2024-02-29 12:00:00", 762523200, 4},
     };
     for (const Case &c : cases) {
-        play::ClockSetting s;
+        chip_model::ClockCount s;
         std::string error;
-        ASSERT_TRUE(play::parse_datetime(c.text, &s, &error)) << c.text << ": " << error;
+        ASSERT_TRUE(chip_model::parse_datetime(c.text, &s, &error)) << c.text << ": " << error;
         EXPECT_EQ(s.seconds, c.seconds) << c.text;
         EXPECT_EQ(s.weekday, c.weekday) << c.text;
     }
@@ -79,9 +80,9 @@ TEST(DateTime, Refusals)
                              "2024-01-01 24:00:00", "2024-01-01 00:60:00", "2024-01-01 00:00:60",
                              "2024-01-01 00:00:00 7", "2024-01-01 00:00:00 12", "2024-01-01 00:00:00x",
                              "2024/01/01 00:00:00"}) {
-        play::ClockSetting s;
+        chip_model::ClockCount s;
         std::string error;
-        EXPECT_FALSE(play::parse_datetime(text, &s, &error)) << text;
+        EXPECT_FALSE(chip_model::parse_datetime(text, &s, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
 }
@@ -101,14 +102,14 @@ TEST(Options, EveryOptionInBothSpellings)
                        "--font=f.bin"},
                       &o, &error))
         << error;
-    ASSERT_TRUE(o.title.has_value());
-    EXPECT_EQ(*o.title, (CartTitle{'A', 'B', 0, 'C'}));
-    ASSERT_TRUE(o.datetime.has_value());
-    EXPECT_EQ(o.datetime->seconds, 771777000);
-    EXPECT_EQ(o.datetime->weekday, 1);
-    EXPECT_TRUE(o.dead_battery);
-    EXPECT_TRUE(o.twelve_hour);
-    EXPECT_EQ(o.chip, play::ChipKind::Mgba);
+    ASSERT_TRUE(o.cart.title.has_value());
+    EXPECT_EQ(*o.cart.title, (CartTitle{'A', 'B', 0, 'C'}));
+    ASSERT_TRUE(o.cart.datetime.has_value());
+    EXPECT_EQ(o.cart.datetime->seconds, 771777000);
+    EXPECT_EQ(o.cart.datetime->weekday, 1);
+    EXPECT_TRUE(o.cart.dead_battery);
+    EXPECT_TRUE(o.cart.twelve_hour);
+    EXPECT_EQ(o.cart.chip, chip_model::ChipKind::Mgba);
     EXPECT_EQ(o.state_path, "/tmp/s");
     EXPECT_EQ(o.display, play::Display::Terminal);
     EXPECT_EQ(o.image_path, "i.gba");
@@ -120,8 +121,8 @@ TEST(Options, Defaults)
     play::Options o;
     std::string error;
     ASSERT_TRUE(parse({}, &o, &error));
-    EXPECT_FALSE(o.title || o.datetime || o.dead_battery || o.twelve_hour || o.no_cart);
-    EXPECT_EQ(o.chip, play::ChipKind::Project);
+    EXPECT_FALSE(o.cart.title || o.cart.datetime || o.cart.dead_battery || o.cart.twelve_hour || o.cart.no_cart);
+    EXPECT_EQ(o.cart.chip, chip_model::ChipKind::Project);
     EXPECT_EQ(o.display, play::Display::Auto);
     EXPECT_TRUE(o.state_path.empty());
     EXPECT_FALSE(o.image_path.empty());
@@ -133,20 +134,20 @@ TEST(Options, ChipNoneIsACartridgeWithoutAClockAndNoCartAnEmptySlot)
     play::Options o;
     std::string error;
     ASSERT_TRUE(parse({"--chip=none"}, &o, &error)) << error;
-    EXPECT_EQ(o.chip, play::ChipKind::None);
-    EXPECT_FALSE(o.no_cart);
+    EXPECT_EQ(o.cart.chip, chip_model::ChipKind::None);
+    EXPECT_FALSE(o.cart.no_cart);
     ASSERT_TRUE(parse({"--no-cart"}, &o, &error)) << error;
-    EXPECT_TRUE(o.no_cart);
+    EXPECT_TRUE(o.cart.no_cart);
 }
 
 // Options that would set nothing are refused, never silently dropped: an
-// empty slot has no title or clock, a cartridge without a clock no clock
-// (unless the options go to the clock kept in a state file).
+// empty slot has no title, chip or clock, a cartridge without a clock no
+// clock (unless the options go to the clock kept in a state file).
 TEST(Options, OptionsThatWouldSetNothingAreRefused)
 {
     const std::string no_slot = "--no-cart is an empty slot, with no title or clock for ";
     const std::string no_clock = "--chip none is a cartridge without a clock, with no clock for ";
-    const std::string kept_there = " to set (with --state FILE it sets the clock kept there)";
+    const std::string kept_there = " to set";
     struct Case {
         std::vector<const char *> args;
         std::string error;  // empty: accepted
@@ -155,7 +156,8 @@ TEST(Options, OptionsThatWouldSetNothingAreRefused)
         {{"--datetime", "2030-01-01 00:00:00", "--no-cart"}, no_slot + "--datetime to set"},
         {{"--no-cart", "--dead-battery", "--state", "f"}, no_slot + "--dead-battery to set"},
         {{"--12-hour", "--no-cart"}, no_slot + "--12-hour to set"},
-        {{"--no-cart", "--chip", "mgba"}, ""},
+        {{"--no-cart", "--chip", "mgba"}, "--no-cart is an empty slot, with no chip for --chip to choose"},
+        {{"--chip=project", "--no-cart"}, "--no-cart is an empty slot, with no chip for --chip to choose"},
         {{"--chip", "none", "--12-hour"}, no_clock + "--12-hour" + kept_there},
         {{"--dead-battery", "--chip=none"}, no_clock + "--dead-battery" + kept_there},
         {{"--chip", "none", "--datetime", "2030-01-01 00:00:00"}, no_clock + "--datetime" + kept_there},
@@ -173,20 +175,20 @@ TEST(Options, OptionsThatWouldSetNothingAreRefused)
 // Each chip a cartridge in the slot: none of them empties the slot.
 TEST(Options, ChipKinds)
 {
-    const std::pair<const char *, play::ChipKind> cases[] = {
-        {"--chip=project", play::ChipKind::Project},
-        {"--chip=mgba", play::ChipKind::Mgba},
-        {"--chip=none", play::ChipKind::None},
-        {"--chip=translated", play::ChipKind::Translated},
+    const std::pair<const char *, chip_model::ChipKind> cases[] = {
+        {"--chip=project", chip_model::ChipKind::Project},
+        {"--chip=mgba", chip_model::ChipKind::Mgba},
+        {"--chip=none", chip_model::ChipKind::None},
+        {"--chip=translated", chip_model::ChipKind::Translated},
     };
     for (const auto &[arg, kind] : cases) {
         play::Options o;
         std::string error;
         ASSERT_TRUE(parse({arg}, &o, &error)) << error;
-        EXPECT_EQ(o.chip, kind) << arg;
-        EXPECT_FALSE(o.no_cart) << arg;
+        EXPECT_EQ(o.cart.chip, kind) << arg;
+        EXPECT_FALSE(o.cart.no_cart) << arg;
         // The default chip is no trial; any other makes one.
-        EXPECT_EQ(o.trial, kind != play::ChipKind::Project) << arg;
+        EXPECT_EQ(o.trial, kind != chip_model::ChipKind::Project) << arg;
     }
 }
 
@@ -223,7 +225,7 @@ TEST(Options, CartridgeOptionsWithoutStateMakeATrial)
         {{"--dead-battery"}, true, "--dead-battery; --state FILE keeps it"},
         {{"--dead-battery", "--12-hour"}, true, "--dead-battery --12-hour; --state FILE keeps them"},
         {{"--chip", "none"}, true, "--chip; nothing keeps it: give it again each run"},
-        {{"--no-cart", "--chip=mgba"}, true, "--no-cart --chip; nothing keeps them: give them again each run"},
+        {{"--no-cart"}, true, "--no-cart; nothing keeps it: give it again each run"},
         {{"--title", "A", "--chip=mgba", "--title", "B"}, true, "--title --chip; --state FILE keeps --title, nothing keeps --chip"},
         {{"--datetime", "2030-01-01 00:00:00", "--chip", "project", "--12-hour"}, true,
          "--datetime --12-hour; --state FILE keeps them"},

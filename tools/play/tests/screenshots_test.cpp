@@ -9,6 +9,8 @@
 
 #include <png.h>
 
+#include "shell_quoted.h"
+
 namespace {
 
 const char *const FILES[] = {"screen-start.png", "screen-information.png", "screen-power-warning.png",
@@ -33,7 +35,8 @@ TEST(Screenshots, TheCommittedOnesShowTheProgramAsItIs)
     char tmpl[] = "/tmp/kestrin-shots-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
-    const std::string cmd = std::string(KESTRIN_SCREENSHOTS_BINARY) + " --out " + dir + " >/dev/null";
+    using test_support::shell_quoted;
+    const std::string cmd = shell_quoted(KESTRIN_SCREENSHOTS_BINARY) + " --out " + shell_quoted(dir) + " >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (const char *file : FILES) {
         SCOPED_TRACE(file);
@@ -47,7 +50,7 @@ TEST(Screenshots, TheCommittedOnesShowTheProgramAsItIs)
         EXPECT_TRUE(fw == cw && fh == ch && fresh == committed)
             << "docs/" << file << " is out of date: run make screenshots";
     }
-    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("rm -rf " + shell_quoted(dir)).c_str()), 0);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(StateFormat, LinesInAnyOrderWithCommentsAndCrLfAreAccepted)
                                   "format 1\r\n\r\nend",
                                   &s, &why))
         << why;
-    EXPECT_EQ(s.clock_at_ms, 5);
+    EXPECT_EQ(s.clock.at_ms, 5);
     EXPECT_EQ(s.status, 0x40);
 }
 
@@ -60,9 +60,9 @@ TEST(StateFormat, FreshClockIsTheHostsLocalTime)
         setenv("TZ", c.tz, 1);
         tzset();
         const CartState s = play::fresh_cart(NOW_MS + 456);
-        EXPECT_EQ(s.clock_seconds, c.seconds) << c.tz;
-        EXPECT_EQ(s.clock_weekday, c.weekday) << c.tz;
-        EXPECT_EQ(s.clock_at_ms, NOW_MS) << c.tz;  // the second's start
+        EXPECT_EQ(s.clock.seconds, c.seconds) << c.tz;
+        EXPECT_EQ(s.clock.weekday, c.weekday) << c.tz;
+        EXPECT_EQ(s.clock.at_ms, NOW_MS) << c.tz;  // the second's start
         EXPECT_EQ(s.status, play::STATUS_FRESH);
         EXPECT_EQ(s.title, play::DEFAULT_TITLE);
     }

@@ -17,9 +17,9 @@ inline play::CartState sample()
     play::CartState s;
     s.title = {'P', 'K', 'M', 'N', 0x00, '\n', 0xFF, 0x1B, 'a', 'b', 'c', 0x7F};
     s.status = 0xC2;
-    s.clock_seconds = 771690630;
-    s.clock_weekday = 5;
-    s.clock_at_ms = 1718461800123;
+    s.clock.seconds = 771690630;
+    s.clock.weekday = 5;
+    s.clock.at_ms = 1718461800123;
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -85,6 +86,53 @@ TEST_F(StateStoreTest, SaveKeepsTheFilesPermissions)
         ASSERT_EQ(::stat(path_.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, mode);
     }
+}
+
+// Run as root on another user's file, a save leaves it that user's: the
+// new file takes the old one's owner and group before it takes the name.
+TEST_F(StateStoreTest, SaveKeepsTheFilesOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    std::string error;
+    ASSERT_TRUE(play::save_state(path_, CartState{}, &error)) << error;
+    constexpr uid_t OTHER_USER = 65534;  // nobody
+    constexpr gid_t OTHER_GROUP = 65533;
+    ASSERT_EQ(::chown(path_.c_str(), OTHER_USER, OTHER_GROUP), 0);
+    ASSERT_TRUE(play::save_state(path_, sample(), &error)) << error;
+    struct stat st;
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, OTHER_USER);
+    EXPECT_EQ(st.st_gid, OTHER_GROUP);
+    EXPECT_EQ(read_file(path_), play::format_state(sample()));
+}
+
+// A file whose owner took away its own write permission is read-only to a
+// run that keeps the cartridge, whoever runs it (root may write it, but the
+// mode is the owner's choice); one the owner may write is not. (A file this
+// user may not write, though its owner may, is the command line's test: it
+// needs another user.)
+TEST_F(StateStoreTest, AFileWithoutItsOwnersWriteBitIsReadOnly)
+{
+    std::string refusal;
+    EXPECT_TRUE(play::check_state_writable(path_, &refusal)) << "no file yet";
+    write_file(path_, play::format_state(sample()));
+    for (const mode_t mode : {mode_t(0444), mode_t(0466), mode_t(0000)}) {
+        ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%04o", (unsigned)mode);
+        EXPECT_FALSE(play::check_state_writable(path_, &refusal));
+        EXPECT_EQ(refusal, path_ + " is read-only (its mode " + octal +
+                               " gives its owner no write permission); it is left as it is");
+    }
+    ASSERT_EQ(::symlink("cart.state", (dir_ + "/link").c_str()), 0);
+    EXPECT_FALSE(play::check_state_writable(dir_ + "/link", &refusal));
+    EXPECT_EQ(refusal.find(dir_ + "/link (a link to " + path_ + ") is read-only"), 0u) << refusal;
+    for (const mode_t mode : {mode_t(0644), mode_t(0200)}) {
+        ASSERT_EQ(::chmod(path_.c_str(), mode), 0);
+        EXPECT_TRUE(play::check_state_writable(path_, &refusal)) << mode;
+    }
+    EXPECT_EQ(read_file(path_), play::format_state(sample()));
 }
 
 // A save makes no folder: where there is none, or a file stands in its

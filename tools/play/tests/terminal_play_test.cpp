@@ -214,15 +214,15 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
         ASSERT_TRUE(p.wait_for_text("Clock updated.")) << p.screen_dump();
         // Saved at the write, before any exit.
         const play::CartState written = read_state(state);
-        EXPECT_GE(written.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 0}));
-        EXPECT_LE(written.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 5}));
+        EXPECT_GE(written.clock.seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 0}));
+        EXPECT_LE(written.clock.seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 5}));
         p.send(ESC);
         EXPECT_EQ(p.wait_exit(), 0);
     }
 
     constexpr int64_t AWAY_MS = 65 * 60 * 1000;
     play::CartState saved = read_state(state);
-    saved.clock_at_ms -= AWAY_MS;
+    saved.clock.at_ms -= AWAY_MS;
     play_test::write_file(state, play::format_state(saved));
 
     PlayProcess p;
@@ -234,8 +234,8 @@ TEST(StateRoundTrip, TheClockSetInKestrinRunsOnBetweenRuns)
     int weekday = -1;
     const int64_t shown = screen_clock(p.screen(), &weekday);
     // The saved count, run on by the time since the saved wall time.
-    EXPECT_GE(shown, saved.clock_seconds + (before - saved.clock_at_ms) / 1000) << p.screen_dump();
-    EXPECT_LE(shown, saved.clock_seconds + (after - saved.clock_at_ms) / 1000 + 1) << p.screen_dump();
+    EXPECT_GE(shown, saved.clock.seconds + (before - saved.clock.at_ms) / 1000) << p.screen_dump();
+    EXPECT_LE(shown, saved.clock.seconds + (after - saved.clock.at_ms) / 1000 + 1) << p.screen_dump();
     EXPECT_GE(shown, calendar::seconds_since_2000({2030, 1, 16, 11, 25, 0}));
     EXPECT_EQ(weekday, 2);  // the editor kept the weekday it loaded
     p.send(ESC);
@@ -269,6 +269,35 @@ TEST(StateRoundTrip, APowerFlagIsShownOnceAndClearedByTheRead)
     }
 }
 
+// A change of the status alone is saved at once too: killed with no chance
+// to save at quit, right after the read that cleared a --dead-battery
+// cartridge's power flag, the player leaves the flag cleared, and the next
+// run reads no power failure.
+TEST(StateRoundTrip, AKillAfterAStatusOnlyChangeLosesNothing)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/cart.state";
+    {
+        PlayProcess p;
+        p.start(play_args(state, {"--dead-battery"}));
+        ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+        p.send(ENTER);
+        ASSERT_TRUE(p.wait_for_text("Power: 1  12/24: 0  IntAE: 0")) << p.screen_dump();
+        p.kill_with(SIGKILL);
+        const int status = p.wait_exit();
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    EXPECT_EQ(read_state(state).status, 0x02);
+    PlayProcess p;
+    p.start(play_args(state));
+    ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
+    refresh(p);
+    EXPECT_NE(play_test::joined(p.screen()).find("Power: 0  12/24: 0"), std::string::npos) << p.screen_dump();
+    EXPECT_EQ(p.screen()[INFO_POWER_WARNING].find("Power flag raised!"), std::string::npos) << p.screen_dump();
+    p.send(ESC);
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
 int64_t local_seconds_since_2000()
 {
     const time_t now = time(nullptr);
@@ -299,9 +328,9 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
 {
     play::CartState good;
     good.title = {'O', 'L', 'D'};
-    good.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
-    good.clock_weekday = 1;
-    good.clock_at_ms = play::wall_ms();
+    good.clock.seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
+    good.clock.weekday = 1;
+    good.clock.at_ms = play::wall_ms();
     const std::string whole = play::format_state(good);
     struct Case {
         const char *name;
@@ -326,7 +355,6 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
         EXPECT_NE(line.find(state), std::string::npos) << line;
         EXPECT_NE(line.find(state + ".bad"), std::string::npos) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
-        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
         EXPECT_EQ(play_test::read_file(state + ".bad"), c.text);
 
         const int64_t before = local_seconds_since_2000();
@@ -415,7 +443,6 @@ TEST(ClockNotKept, SaidAtOnceAndAtQuitWithAFailingStatus)
         const std::string line = p.status_line();
         EXPECT_NE(line.find(c.why), std::string::npos) << line;
         EXPECT_NE(line.find("not kept"), std::string::npos) << line;
-        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
 
         // The user sets the clock all the same, and quits.
         p.send(TAB);
@@ -445,7 +472,7 @@ TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
     p.start(play_args(state, {"--datetime", "2030-01-15 10:20:00"}));
     ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
     // The directory goes, and a file takes its place: no save can succeed.
-    ASSERT_EQ(std::system(("rm -rf '" + sub + "' && touch '" + sub + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("rm -rf " + play_test::shell_quoted(sub) + " && touch " + play_test::shell_quoted(sub)).c_str()), 0);
     p.send(TAB);
     ASSERT_TRUE(p.wait_for_text("15 / 01 / 2030")) << p.screen_dump();
     p.send(ENTER);
@@ -456,11 +483,11 @@ TEST(ClockNotKept, ASaveThatFailsMidRunIsSaidAtOnce)
         << p.status_line();
 
     // Room again: the save at quit keeps the clock, and the run ends well.
-    ASSERT_EQ(std::system(("rm -f '" + sub + "' && mkdir '" + sub + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("rm -f " + play_test::shell_quoted(sub) + " && mkdir " + play_test::shell_quoted(sub)).c_str()), 0);
     p.send(ESC);
     EXPECT_EQ(p.wait_exit(), 0);
     EXPECT_EQ(last_line(p.output()).find("the clock was not kept"), std::string::npos) << p.output();
-    EXPECT_GE(read_state(state).clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
+    EXPECT_GE(read_state(state).clock.seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
 }
 
 // Two players on one state file: the second refuses in one line and leaves
@@ -511,13 +538,13 @@ TEST(Refusals, ARunThatDoesNotStartLeavesTheStateAlone)
     const std::string state = dir.path() + "/cart.state";
     play::CartState kept = play::fresh_cart(play::wall_ms());
     play_test::write_file(state, play::format_state(kept));
-    const std::string options = " --state " + state + " --title CHANGED --dead-battery --datetime '2040-01-01 00:00:00'";
-    const std::string play = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(KESTRIN_PLAY_BINARY);
+    const std::string options = " --state " + play_test::shell_quoted(state) + " --title CHANGED --dead-battery --datetime '2040-01-01 00:00:00'";
+    const std::string play = "env -u DISPLAY -u WAYLAND_DISPLAY " + play_test::shell_quoted(KESTRIN_PLAY_BINARY);
     for (const std::string &command : {
              play + options + " </dev/null",
              play + options + " --terminal </dev/null",
              play + options + " --window </dev/null",
-             "SDL_VIDEODRIVER=offscreen " + play + options + " --window --image " + state + " </dev/null",
+             "SDL_VIDEODRIVER=offscreen " + play + options + " --window --image " + play_test::shell_quoted(state) + " </dev/null",
          }) {
         SCOPED_TRACE(command);
         const int status = std::system((command + " 2>/dev/null").c_str());
@@ -526,6 +553,24 @@ TEST(Refusals, ARunThatDoesNotStartLeavesTheStateAlone)
         EXPECT_EQ(play_test::read_file(state), play::format_state(kept));
         EXPECT_FALSE(play_test::file_exists(state + ".bad"));
     }
+}
+
+// With its output not a terminal (kestrin-play > file), though its input
+// is one, the player says so in one line and ends, status 2: it never draws
+// into the file, nor touches the state file.
+TEST(NoTerminal, WithItsOutputInAFileItSaysSoAndDrawsNothing)
+{
+    TempDir dir;
+    const std::string out = dir.path() + "/out", state = dir.path() + "/cart.state";
+    PlayProcess p;
+    p.start({"/bin/sh", "-c", "exec \"$0\" --terminal --state \"$1\" >\"$2\"", KESTRIN_PLAY_BINARY, state, out});
+    const int status = p.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(p.output(), "kestrin-play: standard output is not a terminal, and the screen is drawn there: run the "
+                          "player with its output on the terminal (or with --window)\r\n");
+    EXPECT_EQ(play_test::read_file(out), "");
+    EXPECT_FALSE(play_test::file_exists(state));
 }
 
 // In a terminal too small for the screen the player says how much it needs,
@@ -551,8 +596,9 @@ TEST(NoTerminal, WithoutATerminalOrADisplayItSaysSoAndEnds)
 {
     TempDir dir;
     const std::string err = dir.path() + "/err";
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(KESTRIN_PLAY_BINARY) +
-                            " --state " + dir.path() + "/cart.state </dev/null >/dev/null 2>" + err;
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + play_test::shell_quoted(KESTRIN_PLAY_BINARY) +
+                            " --state " + play_test::shell_quoted(dir.path() + "/cart.state") +
+                            " </dev/null >/dev/null 2>" + play_test::shell_quoted(err);
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);  // make run's cue for the headless demo
@@ -567,9 +613,9 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
 {
     play::CartState kept;
     kept.title = {'K', 'E', 'P', 'T'};
-    kept.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
-    kept.clock_weekday = 1;
-    kept.clock_at_ms = play::wall_ms() - 3600 * 1000;
+    kept.clock.seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
+    kept.clock.weekday = 1;
+    kept.clock.at_ms = play::wall_ms() - 3600 * 1000;
     struct Case {
         std::vector<std::string> options;
         std::string listed;  // as the line lists them
@@ -600,12 +646,11 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
         p.start(args);
         ASSERT_TRUE(p.wait_for(start_screen)) << p.screen_dump();
         EXPECT_EQ(p.status_line(), line);
-        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
         if (c.options[0] == "--title") {
             refresh(p);
             EXPECT_EQ(p.screen()[INFO_TITLE].substr(0, 8), "   TRIAL");
             if (c.kept_text == play::format_state(kept)) {  // the kept clock, run on
-                EXPECT_GE(screen_clock(p.screen()), kept.clock_seconds + 3600) << p.screen_dump();
+                EXPECT_GE(screen_clock(p.screen()), kept.clock.seconds + 3600) << p.screen_dump();
             }
         }
         if (c.write_clock) {
@@ -625,9 +670,12 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
         p.send(ESC);
         EXPECT_EQ(p.wait_exit(), 0);
         EXPECT_EQ(last_line(p.output()), "kestrin-play: " + line);
+        // Said once, there: under the screen while it runs, not at start too.
+        const size_t said = p.output().find("kestrin-play: " + line);
+        EXPECT_EQ(p.output().find("kestrin-play: " + line, said + 1), std::string::npos) << p.output();
         EXPECT_EQ(play_test::read_file(state), c.kept_text);
         // Nothing beside it either: no lock, no bad copy, no temporary file.
-        EXPECT_EQ(std::system(("test \"$(ls -A '" + dir.path() + "/kestrin')\" = cart.state").c_str()), 0);
+        EXPECT_EQ(std::system(("test \"$(ls -A " + play_test::shell_quoted(dir.path() + "/kestrin") + ")\" = cart.state").c_str()), 0);
     }
 }
 
@@ -637,9 +685,9 @@ TEST(TrialRuns, AnOptionWithoutStatePlaysATrialAndLeavesTheKeptFileAlone)
 TEST(StateLinks, ASaveThroughALinkKeepsTheLinkAndChangesItsTarget)
 {
     play::CartState kept;
-    kept.clock_seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
-    kept.clock_weekday = 1;
-    kept.clock_at_ms = play::wall_ms();
+    kept.clock.seconds = calendar::seconds_since_2000({2031, 5, 5, 5, 5, 5});
+    kept.clock.weekday = 1;
+    kept.clock.at_ms = play::wall_ms();
     for (const bool by_default : {false, true}) {
         SCOPED_TRACE(by_default ? "the default place" : "--state");
         TempDir dir;
@@ -667,8 +715,8 @@ TEST(StateLinks, ASaveThroughALinkKeepsTheLinkAndChangesItsTarget)
         ASSERT_EQ(::lstat(link.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode));
         const play::CartState saved = read_state(real);
-        EXPECT_GE(saved.clock_seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 5, 5}));
-        EXPECT_LE(saved.clock_seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 6, 5}));
+        EXPECT_GE(saved.clock.seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 5, 5}));
+        EXPECT_LE(saved.clock.seconds, calendar::seconds_since_2000({2031, 5, 6, 5, 6, 5}));
         // The lock is on the file itself: no lock file beside the link or its target.
         EXPECT_FALSE(play_test::file_exists(link + ".lock"));
         EXPECT_FALSE(play_test::file_exists(real + ".lock"));
@@ -737,7 +785,7 @@ TEST(TerminalPlay, AtTheSmallestSizeALongWarningIsShownInFullWrapped)
     // A path as long as a home directory's usual one: the first and the
     // third line then fill the width to the last cell.
     const std::string sub = dir.path() + "/share/kestrin";
-    ASSERT_EQ(std::system(("mkdir -p '" + sub + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p " + play_test::shell_quoted(sub)).c_str()), 0);
     const std::string state = sub + "/cart.state";
     ASSERT_EQ(state.size(), 49u);
     play_test::write_file(state, "# Kestrin player: the virtual cartridge in the slot\nformat 1\n");
@@ -792,8 +840,37 @@ TEST(WindowPlay, RunsWithoutATerminalAndLeavesCleanlyWhenAskedToQuit)
     // Where the cartridge is kept, as the terminal says under its screen.
     EXPECT_NE(play_test::read_file(err).find("kestrin-play: Cartridge kept in " + state + "\n"), std::string::npos);
     const play::CartState s = read_state(state);
-    EXPECT_GE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
-    EXPECT_LE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 3}));
+    EXPECT_GE(s.clock.seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}));
+    EXPECT_LE(s.clock.seconds, calendar::seconds_since_2000({2030, 1, 15, 10, 20, 3}));
+}
+
+// A trial in the window: its line is said once on standard error, at start
+// (the window shows it under the picture), not again at quit.
+TEST(WindowPlay, ATrialsLineIsSaidOnce)
+{
+    TempDir dir;
+    const std::string err = dir.path() + "/err";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+        freopen("/dev/null", "r", stdin);
+        freopen(err.c_str(), "w", stderr);
+        execl(KESTRIN_PLAY_BINARY, KESTRIN_PLAY_BINARY, "--window", "--dead-battery", (char *)nullptr);
+        _exit(127);
+    }
+    usleep(500 * 1000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string said = play_test::read_file(err);
+    const std::string line = "kestrin-play: trial cartridge, not kept: --dead-battery; --state FILE keeps it\n";
+    const size_t at = said.find(line);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
 }
 
 }  // namespace

@@ -108,14 +108,41 @@ TEST(TerminalScreen, AMessageIsWrappedUnderTheScreenAsFarAsTheLinesGo)
         const std::string out = screen.update(rows_with("A"), status);
         const std::vector<std::string> want = play::wrap_words(status, c.columns);
         ASSERT_GE(want.size(), c.shown_lines);
+        const bool cut = c.shown_lines < want.size();
         std::string under = out.substr(out.find("word0"));
         for (size_t i = 0; i < c.shown_lines; ++i) {
-            EXPECT_EQ(under.find(want[i]), 0u) << under;
+            const std::string line = under.substr(0, under.find_first_of("\r\x1b"));
+            if (cut && i + 1 == c.shown_lines) {
+                // The last line it has room for says that it goes on, within the width.
+                ASSERT_GE(line.size(), 3u);
+                EXPECT_EQ(line.substr(line.size() - 3), "...") << line;
+                EXPECT_LE(line.size(), (size_t)c.columns) << line;
+                EXPECT_EQ(want[i].find(line.substr(0, line.size() - 3)), 0u) << line;
+            } else {
+                EXPECT_EQ(line, want[i]) << under;
+            }
             under = under.substr(std::min(under.size(), under.find("\r\n") + 2));
         }
-        if (c.shown_lines < want.size()) {
+        if (cut) {
             EXPECT_EQ(out.find(want[c.shown_lines]), std::string::npos);
         }
+    }
+}
+
+// At the smallest size a message longer than its four lines shows that it
+// goes on, never cut silently: "..." in ASCII, an ellipsis in UTF-8.
+TEST(TerminalScreen, AMessageLongerThanItsLinesSaysItGoesOn)
+{
+    const std::string full(67, 'x');
+    const std::string status = full + " " + full + " " + full + " " + full + " hidden";
+    for (const bool utf8 : {false, true}) {
+        play::TerminalScreen screen(utf8);
+        screen.set_size(67, 24);
+        const std::string out = screen.update(rows_with("A"), status);
+        const std::string more = utf8 ? "\xe2\x80\xa6" : "...";
+        const std::string last = std::string(utf8 ? 66 : 64, 'x') + more;
+        EXPECT_NE(out.find("\r\n" + full + "\r\n" + full + "\r\n" + full + "\r\n" + last), std::string::npos) << out;
+        EXPECT_EQ(out.find("hidden"), std::string::npos);
     }
 }
 

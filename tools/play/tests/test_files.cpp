@@ -21,7 +21,7 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
-    const std::string cmd = "rm -rf '" + path_ + "'";
+    const std::string cmd = "rm -rf " + shell_quoted(path_);
     if (std::system(cmd.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell_quoted.h"
+
 namespace play_test {
 
 // A directory that is removed with everything in it when the test ends.
@@ -22,5 +24,6 @@ private:
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &text);
 bool file_exists(const std::string &path);
+using test_support::shell_quoted;
 
 }  // namespace play_test

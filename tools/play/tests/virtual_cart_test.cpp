@@ -17,9 +17,7 @@ using play::CartState;
 CartState clock_at(int64_t seconds, int weekday, int64_t at_ms)
 {
     CartState s;
-    s.clock_seconds = seconds;
-    s.clock_weekday = weekday;
-    s.clock_at_ms = at_ms;
+    s.clock = {seconds, weekday, at_ms};
     return s;
 }
 
@@ -41,14 +39,14 @@ TEST(Advanced, RunsOnByWholeSecondsAndTurnsTheWeekdayAtMidnight)
     };
     for (const Case &c : cases) {
         const CartState s = play::advanced(clock_at(late, 6, 5000), 5000 + c.after_ms);
-        EXPECT_EQ(s.clock_seconds, c.seconds) << c.after_ms;
-        EXPECT_EQ(s.clock_weekday, c.weekday) << c.after_ms;
-        EXPECT_EQ(s.clock_at_ms, c.at_ms) << c.after_ms;
+        EXPECT_EQ(s.clock.seconds, c.seconds) << c.after_ms;
+        EXPECT_EQ(s.clock.weekday, c.weekday) << c.after_ms;
+        EXPECT_EQ(s.clock.at_ms, c.at_ms) << c.after_ms;
     }
     // 2099-12-31 23:59:59 rolls over to 2000-01-01, a day later in the week.
     const CartState end = play::advanced(clock_at(calendar::SECONDS_IN_CENTURY - 1, 4, 0), 1000);
-    EXPECT_EQ(end.clock_seconds, 0);
-    EXPECT_EQ(end.clock_weekday, 5);
+    EXPECT_EQ(end.clock.seconds, 0);
+    EXPECT_EQ(end.clock.weekday, 5);
 }
 
 TEST(SameCart, OneRunningClockReadAtTwoTimesIsTheSame)
@@ -57,10 +55,10 @@ TEST(SameCart, OneRunningClockReadAtTwoTimesIsTheSame)
     EXPECT_TRUE(play::same_cart(a, play::advanced(a, 50000 + 86400 * 1000LL)));
     EXPECT_TRUE(play::same_cart(play::advanced(a, 99000), a));
     CartState set = a;
-    set.clock_at_ms += 400;  // the same count, begun 0.4 s later: a write
+    set.clock.at_ms += 400;  // the same count, begun 0.4 s later: a write
     EXPECT_FALSE(play::same_cart(a, set));
     CartState weekday = a;
-    weekday.clock_weekday = 4;
+    weekday.clock.weekday = 4;
     EXPECT_FALSE(play::same_cart(a, weekday));
     CartState status = a;
     status.status = 0x00;
@@ -96,25 +94,25 @@ TEST_F(VirtualCartTest, OptionsGoOverTheKeptCartridgeAndAreKept)
     std::string error;
     ASSERT_TRUE(play::save_state(options_.state_path, kept, &error));
 
-    options_.dead_battery = true;
+    options_.cart.dead_battery = true;
     const int64_t now = play::wall_ms();
     play::VirtualCart cart(options_, now);
     EXPECT_TRUE(cart.message().empty());
     EXPECT_EQ(saved().title, kept.title);
     EXPECT_EQ(saved().status, 0x82) << "as after a battery change";
-    EXPECT_EQ(saved().clock_seconds, 0) << "2000-01-01 00:00:00";
-    EXPECT_EQ(saved().clock_weekday, 0);
+    EXPECT_EQ(saved().clock.seconds, 0) << "2000-01-01 00:00:00";
+    EXPECT_EQ(saved().clock.weekday, 6) << "a Saturday, 0 = Sunday";
     EXPECT_TRUE(play::same_cart(saved(), cart.state()));
 
-    options_.dead_battery = false;
-    options_.title = chip_model::CartTitle{'N', 'E', 'W'};
-    options_.datetime = play::ClockSetting{calendar::seconds_since_2000({2040, 2, 2, 2, 2, 2}), 5};
+    options_.cart.dead_battery = false;
+    options_.cart.title = chip_model::CartTitle{'N', 'E', 'W'};
+    options_.cart.datetime = chip_model::ClockCount{calendar::seconds_since_2000({2040, 2, 2, 2, 2, 2}), 5};
     play::VirtualCart again(options_, now);
     EXPECT_EQ(saved().title, (chip_model::CartTitle{'N', 'E', 'W'}));
     EXPECT_EQ(saved().status, 0x82);  // the power flag stays until a read clears it
-    EXPECT_EQ(saved().clock_seconds, options_.datetime->seconds);
-    EXPECT_EQ(saved().clock_weekday, 5);
-    EXPECT_EQ(saved().clock_at_ms, now);
+    EXPECT_EQ(saved().clock.seconds, options_.cart.datetime->seconds);
+    EXPECT_EQ(saved().clock.weekday, 5);
+    EXPECT_EQ(saved().clock.at_ms, now);
 }
 
 // --12-hour: the kept clock, working (power flag clear), in 12-hour mode;
@@ -125,10 +123,10 @@ TEST_F(VirtualCartTest, TwelveHourOptionKeepsTheClockAndClearsTheModeBit)
     kept.status = 0xC8;
     std::string error;
     ASSERT_TRUE(play::save_state(options_.state_path, kept, &error));
-    options_.twelve_hour = true;
+    options_.cart.twelve_hour = true;
     play::VirtualCart cart(options_, play::wall_ms());
     EXPECT_EQ(saved().status, 0x08);
-    EXPECT_EQ(saved().clock_seconds, kept.clock_seconds);
+    EXPECT_EQ(saved().clock.seconds, kept.clock.seconds);
 }
 
 // The clock options together, in what a real chip would show: the power
@@ -148,19 +146,19 @@ TEST(WithOptions, TheClockOptionsCombineAsARealChipShowsThem)
     };
     for (const Case &c : cases) {
         play::Options options;
-        options.dead_battery = c.dead_battery;
-        options.twelve_hour = c.twelve_hour;
+        options.cart.dead_battery = c.dead_battery;
+        options.cart.twelve_hour = c.twelve_hour;
         CartState kept = clock_at(5000, 1, 0);
         kept.status = c.kept_status;
         const CartState s = play::with_options(options, kept, 7000);
         EXPECT_EQ(s.status, c.status) << c.dead_battery << c.twelve_hour << " from " << (int)c.kept_status;
-        EXPECT_EQ(s.clock_seconds, c.dead_battery ? 0 : 5000);
+        EXPECT_EQ(s.clock.seconds, c.dead_battery ? 0 : 5000);
     }
 }
 
 TEST_F(VirtualCartTest, AnEmptySlotLeavesTheKeptCartridgeAlone)
 {
-    options_.no_cart = true;
+    options_.cart.no_cart = true;
     play::VirtualCart cart(options_, play::wall_ms());
     EXPECT_FALSE(cart.cartridge().present);
     EXPECT_FALSE(cart.saving());
@@ -174,22 +172,21 @@ TEST_F(VirtualCartTest, AnEmptySlotLeavesTheKeptCartridgeAlone)
 // keeps the write only after its settle.
 TEST_F(VirtualCartTest, KestrinsWriteIsSavedAtOnceAndTheChipKeepsWallTime)
 {
-    for (const play::ChipKind chip : {play::ChipKind::Project, play::ChipKind::Translated}) {
-        SCOPED_TRACE(chip == play::ChipKind::Project ? "project" : "translated");
-        options_.chip = chip;
+    for (const chip_model::ChipKind chip : {chip_model::ChipKind::Project, chip_model::ChipKind::Translated}) {
+        SCOPED_TRACE(chip == chip_model::ChipKind::Project ? "project" : "translated");
+        options_.cart.chip = chip;
         write_is_saved_and_kept_in_wall_time();
     }
 }
 
 void VirtualCartTest::write_is_saved_and_kept_in_wall_time()
 {
-    options_.datetime = play::ClockSetting{calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}), 2};
+    options_.cart.datetime = chip_model::ClockCount{calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}), 2};
     play::VirtualCart cart(options_, play::wall_ms());
     emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
-    cart.attach(session);
     ASSERT_NE(session.project_chip(), nullptr);
     EXPECT_EQ(session.project_chip()->translated_settle(),
-              options_.chip == play::ChipKind::Translated ? chip_model::TRANSLATED_SETTLE_CYCLES : 0);
+              options_.cart.chip == chip_model::ChipKind::Translated ? chip_model::TRANSLATED_SETTLE_CYCLES : 0);
     const uint64_t saves_at_start = cart.saves();
 
     auto press = [&](uint16_t key) {
@@ -205,13 +202,13 @@ void VirtualCartTest::write_is_saved_and_kept_in_wall_time()
     ASSERT_NE(session.screen_text()[screens::RESULT].find("Clock updated."), std::string::npos);
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
     const CartState s = saved();
-    EXPECT_GE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 0}));
-    EXPECT_LE(s.clock_seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 2}));
+    EXPECT_GE(s.clock.seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 0}));
+    EXPECT_LE(s.clock.seconds, calendar::seconds_since_2000({2030, 1, 16, 10, 20, 2}));
     // The chip counts wall time, not emulated time: 300 frames in no time
     // at all move it by less than the 5 s they stand for.
     session.run_frames(300, 0);
     cart.after_frame(session);
-    EXPECT_LE(session.project_chip()->seconds_since_2000(), s.clock_seconds + 2);
+    EXPECT_LE(session.project_chip()->seconds_since_2000(), s.clock.seconds + 2);
     EXPECT_EQ(cart.saves(), saves_at_start + 1);
     EXPECT_EQ(session.project_chip()->lost_writes(), 0);
 }
@@ -222,13 +219,12 @@ TEST_F(VirtualCartTest, NoClockAndNoCartridgeShowThatNoClockAnswers)
 {
     for (const bool no_cart : {false, true}) {
         SCOPED_TRACE(no_cart ? "--no-cart" : "--chip none");
-        options_.chip = no_cart ? play::ChipKind::Project : play::ChipKind::None;
-        options_.no_cart = no_cart;
+        options_.cart.chip = no_cart ? chip_model::ChipKind::Project : chip_model::ChipKind::None;
+        options_.cart.no_cart = no_cart;
         play::VirtualCart cart(options_, play::wall_ms());
         EXPECT_EQ(cart.cartridge().present, !no_cart);
         emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
-        cart.attach(session);
-        session.run_frames(4, 0);  // start-up
+            session.run_frames(4, 0);  // start-up
         for (const uint16_t key : {KEY_START, KEY_SELECT}) {
             session.run_frames(2, key);
             session.run_frames(2, 0);
@@ -242,10 +238,9 @@ TEST_F(VirtualCartTest, NoClockAndNoCartridgeShowThatNoClockAnswers)
 // the editor takes every one as a step of its own.
 TEST_F(VirtualCartTest, EveryQuickPressIsAStepInTheEditor)
 {
-    options_.datetime = play::ClockSetting{calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}), 2};
+    options_.cart.datetime = chip_model::ClockCount{calendar::seconds_since_2000({2030, 1, 15, 10, 20, 0}), 2};
     play::VirtualCart cart(options_, play::wall_ms());
     emu::Session session(options_.image_path, cart.cartridge(), options_.font_path);
-    cart.attach(session);
     session.run_frames(2, 0);  // start-up
 
     play::HeldKeys held;

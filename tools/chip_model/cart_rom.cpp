@@ -5,7 +5,7 @@
 
 #include "platform/bus_facts.h"
 
-namespace emu {
+namespace chip_model {
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr char MAKER_CODE[HEADER_MAKER_CODE_LEN] = {'Z', 'Z'};
 
 }  // namespace
 
-std::vector<uint8_t> make_rom(const chip_model::CartTitle &title, uint16_t at_port)
+std::vector<uint8_t> make_rom(const CartTitle &title, uint16_t at_port)
 {
     std::vector<uint8_t> rom(ROM_SIZE, 0);
     rom[HEADER_PORT_DATA_OFFSET] = (uint8_t)at_port;
@@ -38,4 +38,4 @@ std::vector<uint8_t> make_rom(const chip_model::CartTitle &title, uint16_t at_po
     return rom;
 }
 
-}  // namespace emu
+}  // namespace chip_model

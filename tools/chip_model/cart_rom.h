@@ -11,8 +11,8 @@
 
 #include "clock_chip_model.h"
 
-namespace emu {
+namespace chip_model {
 
-std::vector<uint8_t> make_rom(const chip_model::CartTitle &title, uint16_t at_port);
+std::vector<uint8_t> make_rom(const CartTitle &title, uint16_t at_port);
 
-}  // namespace emu
+}  // namespace chip_model

@@ -1,10 +1,10 @@
 #include "cart_title.h"
 
-namespace emu {
+namespace chip_model {
 
-chip_model::CartTitle make_title(const std::string &text)
+CartTitle make_title(const std::string &text)
 {
-    chip_model::CartTitle title{};
+    CartTitle title{};
     for (size_t i = 0; i < title.size() && i < text.size(); ++i)
         title[i] = (uint8_t)text[i];
     return title;
@@ -25,9 +25,9 @@ int hex_value(char c)
 
 }  // namespace
 
-bool parse_title(const std::string &text, chip_model::CartTitle *title, std::string *error)
+bool parse_title(const std::string &text, CartTitle *title, std::string *error)
 {
-    chip_model::CartTitle t{};
+    CartTitle t{};
     size_t n = 0;
     for (size_t i = 0; i < text.size();) {
         int byte;
@@ -93,4 +93,4 @@ bool parse_title(const std::string &text, chip_model::CartTitle *title, std::str
     return true;
 }
 
-}  // namespace emu
+}  // namespace chip_model

@@ -6,13 +6,13 @@
 
 #include "clock_chip_model.h"
 
-namespace emu {
+namespace chip_model {
 
 // A title from text: up to CART_TITLE_LEN bytes, the rest 0.
-chip_model::CartTitle make_title(const std::string &text);
+CartTitle make_title(const std::string &text);
 // A title typed on a command line: at most CART_TITLE_LEN bytes with C escapes
 // (\n \t \\ \" \e \xHH \NNN ...), padded with zero bytes. On an error returns
 // false with a one-line reason.
-bool parse_title(const std::string &text, chip_model::CartTitle *title, std::string *error);
+bool parse_title(const std::string &text, CartTitle *title, std::string *error);
 
-}  // namespace emu
+}  // namespace chip_model
