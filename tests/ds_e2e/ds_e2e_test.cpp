@@ -56,7 +56,7 @@ std::vector<uint8_t> slot2_rom()
 {
     chip_model::CartTitle title{};
     std::copy(SLOT2_TITLE.begin(), SLOT2_TITLE.end(), title.begin());
-    return emu::make_rom(title, ROM_AT_PORT);
+    return chip_model::make_rom(title, ROM_AT_PORT);
 }
 
 std::vector<uint8_t> image_bytes()
