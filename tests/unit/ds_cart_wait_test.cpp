@@ -1,30 +1,36 @@
-// The DS's cart_wait (platform/nds/include/cart_bus.h), on a timer of the
-// test's own: the GBA cycles become bus-clock ticks rounded up, and a wait
-// longer than the 16-bit timer's wrap (the settle's) is counted whole.
+// The DS's waits on its timer (platform/nds/include/timer_wait.h) and
+// cart_wait (cart_bus.h), on a timer of the test's own: the GBA cycles become
+// bus-clock ticks rounded up, a wait lasts them however the timer's steps
+// fall against its reads, and one longer than the 16-bit timer's wrap (the
+// settle's) is counted whole.
 #include <gtest/gtest.h>
 
 #include "platform/types.h"
 
 namespace {
 
-// A 16-bit timer that moves on `step` ticks at every read.
+// A 16-bit timer in time of its own, counted in thousandths of a tick: each
+// read gives the whole ticks passed, then time moves on `step`.
+const unsigned long long SUB = 1000;
 struct FakeTimer {
-    u16 now;
-    u16 step;
+    unsigned long long now;
+    unsigned long long step;
     unsigned reads;
     u16 read()
     {
-        const u16 v = now;
-        now = (u16)(now + step);
+        const u16 v = (u16)(now / SUB);
+        now += step;
         ++reads;
         return v;
     }
+    // From the first read to the last.
+    unsigned long long waited() const { return (reads - 1) * step; }
 };
 FakeTimer timer;
 
 }  // namespace
 
-#define CART_WAIT_TIMER (timer.read())
+#define DS_WAIT_TIMER (timer.read())
 #include "../../platform/nds/include/cart_bus.h"
 
 namespace {
@@ -46,24 +52,46 @@ TEST(DsCartWait, TicksAreGbaCyclesAtTheBusClockRoundedUp)
         EXPECT_EQ(cart_wait_ticks(c.cycles), c.ticks) << c.cycles << " cycles";
 }
 
-TEST(DsCartWait, LastsAtLeastItsTicksAcrossWraps)
+// Where the reads fall: every tick, between steps, the first read just
+// before a step and the next just after (the counter has moved on 200 in
+// 199.001 ticks), across the wrap, and a few reads far apart.
+struct Pace {
+    unsigned long long start, step;
+};
+const Pace PACES[] = {
+    {0, SUB},
+    {500, 7 * SUB + 300},
+    {SUB - 1, 199 * SUB + 1},
+    {0xFFF0 * SUB + 999, 13 * SUB},
+    {0x1234 * SUB, 30000 * SUB},
+    {0x8000 * SUB + 999, 40000 * SUB + 1},
+};
+
+TEST(DsCartWait, LastsAtLeastItsCyclesWhereverTheReadsFall)
 {
-    struct Case {
-        u32 cycles;
-        u16 start, step;
-    };
-    const Case cases[] = {
-        {100, 0, 1}, {100, 0xFFF0, 7}, {45000, 0xFF00, 13}, {45000, 0x1234, 30000},
-        {200000, 0x8000, 40000},  // several wraps, few reads
-    };
-    for (const Case &c : cases) {
-        timer = FakeTimer{c.start, c.step, 0};
-        cart_wait(c.cycles);
-        // The first read starts the count; each later one adds a step.
-        const unsigned long long waited = (unsigned long long)(timer.reads - 1) * c.step;
-        const u32 ticks = cart_wait_ticks(c.cycles);
-        EXPECT_GE(waited, ticks) << c.cycles << " cycles, step " << c.step;
-        EXPECT_LT(waited, (unsigned long long)ticks + c.step) << "no more than one step too long";
+    for (u32 cycles : {100u, 45000u, 200000u}) {
+        for (const Pace &p : PACES) {
+            timer = FakeTimer{p.start, p.step, 0};
+            cart_wait(cycles);
+            // waited / SUB ticks against cycles * F / GBA, exactly.
+            const unsigned long long lasted = timer.waited() * GBA_CLOCK_HZ;
+            const unsigned long long needed = (unsigned long long)cycles * DS_BUS_CLOCK_HZ * SUB;
+            EXPECT_GE(lasted, needed) << cycles << " cycles, from " << p.start << " by " << p.step;
+            EXPECT_LT(timer.waited(), (cart_wait_ticks(cycles) + 2) * SUB + p.step)
+                << "no more than a read and a tick too long";
+        }
+    }
+}
+
+// The ARM7's phases are ticks: 34 for 1 us, 168 for 5 us.
+TEST(DsWaitTicks, LastsAtLeastItsTicksWhereverTheReadsFall)
+{
+    for (u32 ticks : {1u, 34u, 168u, 70000u}) {
+        for (const Pace &p : PACES) {
+            timer = FakeTimer{p.start, p.step, 0};
+            ds_wait_ticks(ticks);
+            EXPECT_GE(timer.waited(), ticks * SUB) << ticks << " ticks, from " << p.start << " by " << p.step;
+        }
     }
 }
 

@@ -8,10 +8,12 @@ their load areas, entered at their start-up code; sizes are whole words; the
 capacity covers the file; the fields nothing uses are zero; the logo and its
 CRC are the GBA logo's or absent as the build said; the header CRC adds up.
 Then the ARM9 program as the GBA image's check sees it: no heap and no C
-library stdio, the clock driver and the formatter in the instruction TCM,
+library stdio, the clock driver, the formatter and the rest of the frame's drawing in the
+instruction TCM,
 the font tiles the font file's glyphs.
 """
 import argparse
+import re
 import sys
 import zlib
 
@@ -115,6 +117,25 @@ def part_facts(table, start, end_symbol, ram):
     return {"start": table[start], "size": size + (-size % 4)}
 
 
+# The frame's work that platform/nds/README.md counts as ARM code in the
+# instruction TCM, so that each frame's drawing ends inside the vertical
+# blank: the editor's drawing and reload, the console's per-character and
+# per-row paths, the formatter, and the bottom screen's clock row and feed.
+# By the name inside the mangled symbol, so that a static or a namespace
+# changes nothing.
+FRAME_PATHS = ("draw_editor", "load_edit_record", "console_print", "console_clear", "put_special",
+               "format_field", "format_conversion", "ds_clock_feed", "ds_bottom_screen_clock")
+
+
+def check_frame_paths(c, table):
+    for path in FRAME_PATHS:
+        named = re.compile(r"^_Z\w*?\d+%s" % path)
+        found = [at for name, at in table.items() if named.match(name) and at is not None]
+        c.expect(found and all(at < ITCM_END for at in found),
+                 "the frame's %s is not in the instruction TCM (%s)"
+                 % (path, "at 0x%08X" % max(found) if found else "no function of its own"))
+
+
 def check_arm9_elf(c, table):
     bad = sorted(name for name in table if check_image.FORBIDDEN.match(name))
     c.expect(not bad, "heap or stdio symbols linked: %s" % ", ".join(bad))
@@ -125,6 +146,7 @@ def check_arm9_elf(c, table):
     outside = sorted(name for name, at in table.items()
                      if check_image.DRIVER.match(name) and (at is None or at >= ITCM_END))
     c.expect(not outside, "clock driver code outside the instruction TCM: %s" % ", ".join(outside))
+    check_frame_paths(c, table)
 
 
 def main():

@@ -6,6 +6,7 @@
 // Real-Time Clock (RTC)".
 #include "ds_clock_ipc.h"
 #include "registers.h"
+#include "timer_wait.h"
 
 namespace {
 
@@ -24,25 +25,19 @@ enum : u16 {
 };
 
 // Each phase's least length, as GBATEK's flowchart asks, in bus-clock ticks
-// of timer 0, rounded up: 1 µs around chip select, 5 µs each clock half.
+// of timer 0 (timer_wait.h), rounded up: 1 µs around chip select, 5 µs each
+// clock half.
 enum {
     SELECT_TICKS = (1 * DS_BUS_CLOCK_HZ + 999999) / 1000000,  // 34
     HALF_BIT_TICKS = (5 * DS_BUS_CLOCK_HZ + 999999) / 1000000,  // 168
 };
 
-void wait_ticks(u16 ticks)
-{
-    const u16 start = REG_TM0CNT_L;
-    while ((u16)(REG_TM0CNT_L - start) < ticks) {
-    }
-}
-
 // One write a phase: DeSmuME counts a bit on every write with the clock low,
 // so no phase is written twice.
-void rtc_lines(u16 value, u16 ticks)
+void rtc_lines(u16 value, u32 ticks)
 {
     REG_RTC = value;
-    wait_ticks(ticks);
+    ds_wait_ticks(ticks);
 }
 
 void send_byte_msb_first(unsigned v)

@@ -7,6 +7,7 @@
 #include "platform/section.h"
 #include "platform/types.h"
 #include "registers.h"
+#include "timer_wait.h"
 
 // The GPIO port of the cartridge in slot 2. Only 16-bit accesses reach it
 // (a 32-bit one is two, and the slot drops byte stores).
@@ -16,12 +17,6 @@
 // The title field of the cartridge header, read one byte at a time.
 #define CART_HEADER_TITLE ((const vu8 *)CART_TITLE_ADDRESS)
 
-// Timer 0 counts every bus cycle from start-up on (hw_setup.cpp) and wraps
-// at 16 bits, after 1.96 ms. (A host test puts a timer of its own here.)
-#ifndef CART_WAIT_TIMER
-#define CART_WAIT_TIMER REG_TM0CNT_L
-#endif
-
 // Bus-clock ticks that last at least `cycles` GBA console cycles, rounded up.
 static ALWAYS_INLINE u32 cart_wait_ticks(u32 cycles)
 {
@@ -29,18 +24,9 @@ static ALWAYS_INLINE u32 cart_wait_ticks(u32 cycles)
 }
 
 // Leaves the port as it stands for at least `cycles` GBA console cycles, by
-// the timer: neither the ARM9's speed, nor where the code runs, nor a cache
-// changes it. The elapsed ticks add up poll by poll, so a span longer than
-// the timer's wrap (the settle's 45,000 cycles are 89,892 ticks) is counted
-// whole; two polls are far closer than a wrap.
+// timer 0 (timer_wait.h; hw_setup.cpp starts it): the settle's 45,000 cycles
+// are 89,892 ticks, over the timer's 16-bit wrap, and count whole.
 static ALWAYS_INLINE void cart_wait(u32 cycles)
 {
-    const u32 ticks = cart_wait_ticks(cycles);
-    u32 elapsed = 0;
-    u16 last = CART_WAIT_TIMER;
-    while (elapsed < ticks) {
-        const u16 now = CART_WAIT_TIMER;
-        elapsed += (u16)(now - last);
-        last = now;
-    }
+    ds_wait_ticks(cart_wait_ticks(cycles));
 }

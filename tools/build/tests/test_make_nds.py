@@ -176,5 +176,41 @@ class BrokenHeaders(unittest.TestCase):
         self.assertTrue(any("0x200 blocks" in f for f in failures(image)))
 
 
+class FramePaths(unittest.TestCase):
+    # The ARM9's symbols as nm gives them: the frame's paths in the TCM,
+    # some of them static or in a namespace; a veneer to one in main RAM.
+    TABLE = {
+        "_ZL11draw_editorPKhi": 0x100,
+        "_ZL16load_edit_recordPhS_Rb": 0x304,
+        "_ZN12_GLOBAL__N_113console_printEPKcR13FormatContext": 0xB04,
+        "_Z13console_clearv": 0x9DC,
+        "_ZN12_GLOBAL__N_111put_specialEj": 0x868,
+        "_Z12format_fieldPKcPS0_R13FormatContext": 0x1128,
+        "_ZN12_GLOBAL__N_117format_conversionEPKcPS1_R13FormatContext": 0xDD8,
+        "_Z13ds_clock_feedv": 0x128C,
+        "_Z22ds_bottom_screen_clockPKh": 0x11E4,
+        "___Z13ds_clock_feedv_from_thumb": 0x02001EE0,
+    }
+
+    def failures(self, table):
+        c = check_image.Checks()
+        check_nds.check_frame_paths(c, table)
+        return c.failures
+
+    def test_all_in_the_tcm_passes(self):
+        self.assertEqual(self.failures(self.TABLE), [])
+
+    def test_one_in_main_ram_or_missing_fails_naming_it(self):
+        for name in self.TABLE:
+            if name.startswith("___"):
+                continue
+            path = next(p for p in check_nds.FRAME_PATHS if p in name)
+            with self.subTest(path):
+                moved = dict(self.TABLE, **{name: 0x02001000})
+                self.assertEqual(self.failures(moved), ["the frame's %s is not in the instruction TCM (at 0x02001000)" % path])
+                gone = {k: v for k, v in self.TABLE.items() if k != name}
+                self.assertEqual(self.failures(gone), ["the frame's %s is not in the instruction TCM (no function of its own)" % path])
+
+
 if __name__ == "__main__":
     unittest.main()
