@@ -51,8 +51,9 @@ if(NOT DEFINED KESTRIN_LOGO_SAID OR NOT KESTRIN_LOGO_SAID STREQUAL "${KESTRIN_LO
         message(STATUS "Kestrin: header logo from ${KESTRIN_LOGO_USED}")
     else()
         message(NOTICE "Kestrin: no logo file (set KESTRIN_LOGO to a 156-byte logo file or to a cartridge "
-            "image); the image's logo area stays zero. Emulators and most flash-cart loaders start such an "
-            "image; a console's BIOS refuses it over a link cable.")
+            "image); the image's logo area stays zero. Emulators mostly start such an image (they mostly do "
+            "not check the logo); a console's BIOS refuses it over a link cable; whether a flash cart's loader "
+            "starts it is up to the loader.")
     endif()
     set(KESTRIN_LOGO_SAID "${KESTRIN_LOGO_USED}" CACHE INTERNAL "the logo the last configure spoke of")
 endif()
