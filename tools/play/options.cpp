@@ -173,21 +173,23 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
 std::string trial_line(const Options &options)
 {
     // The chip and an empty slot are this run's alone: no file keeps them.
+    // At most one of the two is given, since --no-cart refuses --chip.
     std::string given, keepable, never;
-    int never_count = 0;
+    int keepable_count = 0;
     for (const std::string &name : options.cart_options) {
         given += (given.empty() ? "" : " ") + name;
-        const bool never_kept = name == "--chip" || name == "--no-cart";
-        std::string &list = never_kept ? never : keepable;
-        list += (list.empty() ? "" : " ") + name;
-        never_count += never_kept ? 1 : 0;
+        if (name == "--chip" || name == "--no-cart") {
+            never = name;
+        } else {
+            keepable += (keepable.empty() ? "" : " ") + name;
+            ++keepable_count;
+        }
     }
     const std::string line = "trial cartridge, not kept: " + given + "; ";
-    const int keepable_count = (int)options.cart_options.size() - never_count;
-    if (never_count == 0)
+    if (never.empty())
         return line + "--state FILE keeps " + (keepable_count > 1 ? "them" : "it");
-    if (keepable_count == 0)
-        return line + "nothing keeps " + (never_count > 1 ? "them: give them" : "it: give it") + " again each run";
+    if (keepable.empty())
+        return line + "nothing keeps it: give it again each run";
     return line + "--state FILE keeps " + keepable + ", nothing keeps " + never;
 }
 
