@@ -23,6 +23,7 @@
 #include "cart_title.h"
 #include "clock_datetime.h"
 #include "clock_phases.h"
+#include "driver_limits.h"
 #include "elf_symbols.h"
 #include "emu_session.h"
 #include "platform/bus_facts.h"
@@ -35,17 +36,11 @@ namespace {
 // states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
 constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
-// No frame's work but the save's may take more than half the vertical
-// blank, so that its drawing ends inside the blank.
-constexpr uint64_t FRAME_WORK_LIMIT = VBLANK_CYCLES / 2;  // 41,888
-// The save's frame draws the editor as every edit frame does, then reads the
-// clock afresh and writes it: in all it may take this much, with the reset
-// and three settles (the reset's, the status write's and the date-time
-// write's, at most 50,000 each) and the transfers.
-constexpr uint64_t SAVE_FRAME_LIMIT = 200000;
-// A write's settle, and the reset's, lasts at least this long: shorter
-// closings are a read's.
-constexpr uint64_t SETTLE_SHORTEST = 40000;
+// The frames' limits, and the settle's shortest (a shorter closing is a
+// read's): driver_limits.h.
+using bus::FRAME_WORK_LIMIT;
+using bus::SAVE_FRAME_LIMIT;
+using bus::SETTLE_SHORTEST;
 constexpr uint64_t BIOS_END = 0x4000;
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
 
