@@ -10,7 +10,6 @@
 namespace e2e {
 namespace {
 
-constexpr uint16_t FLASH_CART_MENU_WAITCNT = 0x4317;
 // The games' pace and the settles (driver_limits.h).
 using bus::PHASE_LONGEST;
 using bus::PHASE_SHORTEST;

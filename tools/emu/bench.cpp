@@ -35,7 +35,6 @@ namespace {
 // whatever the loader left: a 16-bit access takes 5 cycles (1 + 4 wait
 // states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
-constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
 // The frames' limits, and the settle's shortest (a shorter closing is a
 // read's): driver_limits.h.
 using bus::FRAME_WORK_LIMIT;
@@ -285,11 +284,11 @@ std::vector<Row> after_a_fast_loader(const std::string &image, const std::string
                                      bool in_force = false)
 {
     cart.status = 0;
-    Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, LOADER_WAITCNT}});
+    Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, FLASH_CART_MENU_WAITCNT}});
     std::vector<Row> rows;
     b.start_up("", false);
     if (in_force)
-        b.session().store({WAITCNT_ADDRESS, LOADER_WAITCNT});
+        b.session().store({WAITCNT_ADDRESS, FLASH_CART_MENU_WAITCNT});
     b.release();
     rows.push_back(b.frame("refresh", KEY_START));
     b.release();
@@ -595,10 +594,10 @@ int main(int argc, char **argv)
         print_phases("  the tour's frames", rows);
         char heading[96];
         std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X at entry",
-                      LOADER_WAITCNT);
+                      FLASH_CART_MENU_WAITCNT);
         print_phases(heading, fast_loader);
         std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X in force",
-                      LOADER_WAITCNT);
+                      FLASH_CART_MENU_WAITCNT);
         print_phases(heading, fast_in_force);
 
         if (want_profile) {
