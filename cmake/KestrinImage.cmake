@@ -59,14 +59,14 @@ if(NOT DEFINED KESTRIN_LOGO_SAID OR NOT KESTRIN_LOGO_SAID STREQUAL "${KESTRIN_LO
 endif()
 
 # ---- Image ----
-# build/host, the tree the Makefile drives, puts the image at build/; any other
-# tree keeps its own.
+# build/host, the tree the Makefile drives, puts the images at build/; any
+# other tree keeps its own.
 if(CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build/host")
-    set(default_image ${CMAKE_SOURCE_DIR}/build/kestrin.mb.gba)
+    set(default_image_dir ${CMAKE_SOURCE_DIR}/build)
 else()
-    set(default_image ${CMAKE_BINARY_DIR}/kestrin.mb.gba)
+    set(default_image_dir ${CMAKE_BINARY_DIR})
 endif()
-set(KESTRIN_IMAGE ${default_image} CACHE FILEPATH "Where the finished multiboot image goes")
+set(KESTRIN_IMAGE ${default_image_dir}/kestrin.mb.gba CACHE FILEPATH "Where the finished multiboot image goes")
 set(kestrin_gba_dir ${CMAKE_BINARY_DIR}/gba)
 set(KESTRIN_IMAGE_ELF ${kestrin_gba_dir}/platform/gba/kestrin.elf)
 
@@ -88,12 +88,7 @@ ExternalProject_Add(kestrin_image
 # ---- DS image ----
 # The same tree, configured for the DS: the ARM9 and ARM7 parts and the .nds
 # made of them, beside the multiboot image.
-if(CMAKE_BINARY_DIR STREQUAL "${CMAKE_SOURCE_DIR}/build/host")
-    set(default_nds_image ${CMAKE_SOURCE_DIR}/build/kestrin.nds)
-else()
-    set(default_nds_image ${CMAKE_BINARY_DIR}/kestrin.nds)
-endif()
-set(KESTRIN_NDS_IMAGE ${default_nds_image} CACHE FILEPATH "Where the finished DS image goes")
+set(KESTRIN_NDS_IMAGE ${default_image_dir}/kestrin.nds CACHE FILEPATH "Where the finished DS image goes")
 set(kestrin_nds_dir ${CMAKE_BINARY_DIR}/nds)
 set(KESTRIN_NDS_ARM9_ELF ${kestrin_nds_dir}/platform/nds/kestrin_arm9.elf)
 set(KESTRIN_NDS_ARM7_ELF ${kestrin_nds_dir}/platform/nds/kestrin_arm7.elf)

@@ -1,7 +1,7 @@
 """The tests' time limits, set in cmake/KestrinTests.cmake.
 
 Every test of the build has a limit: the default, or the long random runs'
-own (tests/robustness). And a test that never ends (here a frame wait whose vertical blank never
+own (tests/robustness), theirs alone. And a test that never ends (here a frame wait whose vertical blank never
 comes, as in an image that never ends a frame) fails at its limit, so that
 ctest ends, failing, instead of hanging: shown on a small project of its own
 that takes its tests from the same cmake/KestrinTests.cmake, with the
@@ -62,9 +62,9 @@ class TimeLimits(unittest.TestCase):
         for name, limit in limits.items():
             with self.subTest(name):
                 self.assertIsNotNone(limit, name + " has no time limit")
-                # The binaries of the long random runs (with the hostile
-                # cartridges beside them) keep their own.
-                own = RANDOM_RUN_LIMIT_S if name.startswith("robustness.") else ARGS.default
+                # The long random runs keep their own.
+                random_run = name.startswith("robustness.") and ".RandomRun." in name
+                own = RANDOM_RUN_LIMIT_S if random_run else ARGS.default
                 self.assertEqual(float(limit), float(own))
 
     def test_a_test_that_never_ends_fails_at_its_limit(self):

@@ -20,9 +20,10 @@ const int BLOCK_WORDS = 8, BLOCK_CELLS = 2 * BLOCK_WORDS;  // what fill_zero tak
 const int SCROLL_PIXELS_PER_ROW = 8;
 
 // Blanks words of the map, a multiple of eight. On the consoles (the GBA and
-// the DS's ARM9, which runs the same ARM code) they are store multiples: VRAM takes a burst of words in half the time of single
-// stores, and the editor clears the screen every frame (the compiler makes a
-// library call of the plain loop).
+// the DS's ARM9, which runs the same ARM code) they are store multiples: VRAM
+// takes a burst of words in half the time of single stores, and the editor
+// clears the screen every frame (the compiler makes a library call of the
+// plain loop).
 ALWAYS_INLINE void fill_zero(map_word *p, map_word *end)
 {
 #if defined(KESTRIN_PLATFORM_GBA) || defined(KESTRIN_PLATFORM_NDS)

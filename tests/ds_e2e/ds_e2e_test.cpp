@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "cart_rom.h"
+#include "cart_title.h"
 #include "desmume_session.h"
 #include "screens.h"
 
@@ -54,9 +55,7 @@ constexpr int FRAMES_RAN_SECONDS = 2;
 
 std::vector<uint8_t> slot2_rom()
 {
-    chip_model::CartTitle title{};
-    std::copy(SLOT2_TITLE.begin(), SLOT2_TITLE.end(), title.begin());
-    return chip_model::make_rom(title, ROM_AT_PORT);
+    return chip_model::make_rom(chip_model::make_title(SLOT2_TITLE), ROM_AT_PORT);
 }
 
 std::vector<uint8_t> image_bytes()

@@ -5,20 +5,16 @@
 #include "e2e_support.h"
 
 #include "clock_phases.h"
+#include "driver_limits.h"
 
 namespace e2e {
 namespace {
 
-constexpr uint16_t FLASH_CART_MENU_WAITCNT = 0x4317;
-// The games' pace: every phase of the serial clock at least 100 console
-// cycles (about 6 us; their driver makes about 100 to 150), and at most 250.
-constexpr uint64_t PHASE_SHORTEST = 100;
-constexpr uint64_t PHASE_LONGEST = 250;
-// A write's settle, and the reset's, from its last bit to chip select
-// falling: at least what an EZ-Flash Omega-like cart needs, and no longer
-// than the save's frame can afford.
-constexpr uint64_t SETTLE_SHORTEST = 40000;
-constexpr uint64_t SETTLE_LONGEST = 50000;
+// The games' pace and the settles (driver_limits.h).
+using bus::PHASE_LONGEST;
+using bus::PHASE_SHORTEST;
+using bus::SETTLE_LONGEST;
+using bus::SETTLE_SHORTEST;
 
 const chip_model::DateTime RECORD = bcd(24, 12, 31, 2, 23, 59, 58);
 

@@ -11,6 +11,7 @@
 #include "bus_decoder.h"
 #include "calendar.h"
 #include "cart_title.h"
+#include "driver_limits.h"
 #include "platform/bus_facts.h"
 
 namespace robustness {
@@ -22,14 +23,11 @@ constexpr uint64_t DEFAULT_SEED = 0x4B657374;  // "Kest"
 // the program reads the clock.
 constexpr uint64_t CHIP_STREAM = 0x9E3779B97F4A7C15;
 constexpr size_t KEY_HISTORY = 12;
-// Console cycles, the same on every machine (the emulator charges each GPIO
-// port access what the cartridge bus takes on a console): a frame's work
-// must end within half the vertical blank, so that its drawing ends inside
-// the blank; a save's frame, which draws first and then makes the reset and
-// three settles at the most, within 200,000 cycles. The host counts no
-// cycles of work.
-constexpr uint64_t FRAME_WORK_LIMIT = VBLANK_CYCLES / 2;  // 41,888
-constexpr uint64_t SAVE_FRAME_LIMIT = 200000;
+// The frames' limits (driver_limits.h) are console cycles, the same on
+// every machine (the emulator charges each GPIO port access what the
+// cartridge bus takes on a console). The host counts no cycles of work.
+using bus::FRAME_WORK_LIMIT;
+using bus::SAVE_FRAME_LIMIT;
 
 uint64_t env_number(const char *name, uint64_t fallback)
 {

@@ -209,25 +209,14 @@ TEST_F(DsFrontEndTest, AIsTheLastKeyTheEditorTakes)
         host::set_ds_clock(DS_CLOCK);
         e.program.frame(c.keys);
         const Screen after = e.program.frame().screen;
-        std::string acted = "nothing";
-        if (!e.cart.datetime_writes().empty()) {
-            acted = "save";
+        const bool saved = !e.cart.datetime_writes().empty();
+        if (saved) {
             EXPECT_EQ(e.cart.datetime_writes()[0], bcd_of(CART_LOADED)) << "keys " << c.keys;
-        } else if (!is_editor(after)) {
-            acted = "left the editor";
-        } else {
-            const EditView v = read_edit_screen(after);
-            if (v.as_bcd() == bcd_of(DS_CLOCK))
-                acted = "DS clock";
-            else if (v.month == 7)
-                acted = "up";
-            else if (v.month == 5)
-                acted = "down";
-            else if (v.cursor == FIELD_YEAR)
-                acted = "right";
-            else if (v.cursor == FIELD_DAY)
-                acted = "left";
         }
+        std::string acted = editor_action(after, saved);
+        // The DS clock (month 2) leaves the month and the cursor as they were.
+        if (acted == "nothing" && read_edit_screen(after).as_bcd() == bcd_of(DS_CLOCK))
+            acted = "DS clock";
         EXPECT_EQ(acted, c.acts) << "keys " << c.keys;
     }
 }

@@ -213,25 +213,8 @@ TEST_F(EditorSessionTest, OneKeyAFrameInPriorityOrder)
         const size_t writes_before = cart.datetime_writes().size();
         const FrameRecord pressed = program.frame(c.keys);
         const Screen after = program.frame().screen;
-        const bool in_editor = after[ROW_HEADING].rfind(" Edit Real-Time Clock", 0) == 0;
         const bool saved = cart.datetime_writes().size() == writes_before + 1;
-        std::string acted = "nothing";
-        if (saved)
-            acted = "save";
-        else if (!in_editor)
-            acted = "left the editor";
-        else {
-            const EditView v = read_edit_screen(after);
-            if (v.month == 7)
-                acted = "up";
-            else if (v.month == 5)
-                acted = "down";
-            else if (v.cursor == FIELD_YEAR)
-                acted = "right";
-            else if (v.cursor == FIELD_DAY)
-                acted = "left";
-        }
-        EXPECT_EQ(acted, c.acts) << "keys " << c.keys;
+        EXPECT_EQ(editor_action(after, saved), c.acts) << "keys " << c.keys;
         if (std::string(c.acts) != "save") {
             EXPECT_TRUE(pressed.gpio.empty()) << "keys " << c.keys << " touched the clock";
         }

@@ -177,4 +177,22 @@ EditView read_edit_screen(const Screen &s)
     return v;
 }
 
+std::string editor_action(const Screen &after, bool saved)
+{
+    if (saved)
+        return "save";
+    if (line(after, ROW_HEADING) != " Edit Real-Time Clock")
+        return "left the editor";
+    const EditView v = read_edit_screen(after);
+    if (v.month == 7)
+        return "up";
+    if (v.month == 5)
+        return "down";
+    if (v.cursor == FIELD_YEAR)
+        return "right";
+    if (v.cursor == FIELD_DAY)
+        return "left";
+    return "nothing";
+}
+
 }  // namespace kt

@@ -133,4 +133,10 @@ struct EditView {
 // layout, with one field marked.
 EditView read_edit_screen(const Screen &screen);
 
+// What one press did in the editor, told from the screen of the frame after
+// it and whether it wrote a date-time: "save", "left the editor", "up" or
+// "down" (from month 6), "right" or "left" (from the cursor on the month),
+// else "nothing".
+std::string editor_action(const Screen &after, bool saved);
+
 }  // namespace kt

@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include "clock_phases.h"
+#include "driver_limits.h"
 
 namespace kt {
 namespace {
@@ -142,7 +143,8 @@ TEST_F(LinkTest, ByteOperationsTouchOnlyTheDataRegister)
 // reset hold chip select for the settle after their last bit instead.
 TEST_F(LinkTest, EveryPhaseOfEveryOperationKeepsTheGamesPace)
 {
-    constexpr uint64_t SHORTEST = 100, LONGEST = 250, SETTLE_SHORTEST = 40000, SETTLE_LONGEST = 50000;
+    using bus::SETTLE_LONGEST, bus::SETTLE_SHORTEST;
+    constexpr uint64_t SHORTEST = bus::PHASE_SHORTEST, LONGEST = bus::PHASE_LONGEST;
     struct Operation {
         const char *name;
         void (*run)();

@@ -267,8 +267,9 @@ TEST_F(MainStateTest, EditorLoadWithThePowerFlagShowsTheInformationScreen)
         cart.chip.set_datetime({0x24, 0x03, 0x15, 0x05, 0x08, 0x30, 0x00});
         Program program;
         program.frame();
-        if (c.refresh_first)
+        if (c.refresh_first) {
             ASSERT_FALSE(shows_power_warning(program.tap(KEY_START).screen));
+        }
         cart.chip.set_status(c.status);
         cart.chip.clear_transfers();
         program.frame(KEY_SELECT);

@@ -110,6 +110,44 @@ bool check_cart_options(const CartOptions &options, const std::vector<std::strin
     return true;
 }
 
+bool OptionReader::next()
+{
+    if (++at_ >= argc_)
+        return false;
+    name_ = argv_[at_];
+    has_joined_ = false;
+    const size_t eq = name_.find('=');
+    if (name_.rfind("--", 0) == 0 && eq != std::string::npos) {
+        joined_ = name_.substr(eq + 1);
+        name_ = name_.substr(0, eq);
+        has_joined_ = true;
+    }
+    return true;
+}
+
+bool OptionReader::value(std::string *out, std::string *error)
+{
+    if (has_joined_) {
+        *out = joined_;
+        return true;
+    }
+    if (at_ + 1 >= argc_) {
+        *error = name_ + " needs a value";
+        return false;
+    }
+    *out = argv_[++at_];
+    return true;
+}
+
+bool OptionReader::no_value(std::string *error) const
+{
+    if (has_joined_) {
+        *error = name_ + " takes no value";
+        return false;
+    }
+    return true;
+}
+
 void apply_clock_options(const CartOptions &options, int64_t now_ms, ClockCount *clock, uint8_t *status)
 {
     if (options.datetime) {

@@ -57,4 +57,28 @@ void apply_clock_options(const CartOptions &options, int64_t now_ms, ClockCount 
 // "project", "mgba", "none", "translated": as --chip takes it.
 const char *chip_kind_name(ChipKind kind);
 
+// A command line read an option at a time, as both tools read theirs, the
+// cartridge's among them: "--name value" or "--name=value".
+class OptionReader {
+public:
+    OptionReader(int argc, const char *const *argv) : argc_(argc), argv_(argv) {}
+    // On to the next argument, false past the last. An argument "--name=value"
+    // is split at its first '='.
+    bool next();
+    // The argument, or the name before its '='.
+    const std::string &name() const { return name_; }
+    // The option's value: what followed its '=', else the next argument.
+    // False with "NAME needs a value" when there is none.
+    bool value(std::string *out, std::string *error);
+    // False with "NAME takes no value" when one followed an '='.
+    bool no_value(std::string *error) const;
+
+private:
+    int argc_;
+    const char *const *argv_;
+    int at_ = 0;
+    std::string name_, joined_;
+    bool has_joined_ = false;
+};
+
 }  // namespace chip_model

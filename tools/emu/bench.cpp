@@ -23,6 +23,7 @@
 #include "cart_title.h"
 #include "clock_datetime.h"
 #include "clock_phases.h"
+#include "driver_limits.h"
 #include "elf_symbols.h"
 #include "emu_session.h"
 #include "platform/bus_facts.h"
@@ -34,18 +35,11 @@ namespace {
 // whatever the loader left: a 16-bit access takes 5 cycles (1 + 4 wait
 // states).
 constexpr uint64_t CART_ACCESS_CYCLES = 5;
-constexpr uint16_t LOADER_WAITCNT = 0x4317;  // what flash-cart menus often leave
-// No frame's work but the save's may take more than half the vertical
-// blank, so that its drawing ends inside the blank.
-constexpr uint64_t FRAME_WORK_LIMIT = VBLANK_CYCLES / 2;  // 41,888
-// The save's frame draws the editor as every edit frame does, then reads the
-// clock afresh and writes it: in all it may take this much, with the reset
-// and three settles (the reset's, the status write's and the date-time
-// write's, at most 50,000 each) and the transfers.
-constexpr uint64_t SAVE_FRAME_LIMIT = 200000;
-// A write's settle, and the reset's, lasts at least this long: shorter
-// closings are a read's.
-constexpr uint64_t SETTLE_SHORTEST = 40000;
+// The frames' limits, and the settle's shortest (a shorter closing is a
+// read's): driver_limits.h.
+using bus::FRAME_WORK_LIMIT;
+using bus::SAVE_FRAME_LIMIT;
+using bus::SETTLE_SHORTEST;
 constexpr uint64_t BIOS_END = 0x4000;
 constexpr uint64_t MAX_START_UP_FRAMES = 60;
 
@@ -290,11 +284,11 @@ std::vector<Row> after_a_fast_loader(const std::string &image, const std::string
                                      bool in_force = false)
 {
     cart.status = 0;
-    Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, LOADER_WAITCNT}});
+    Bench b(image, font, cart, nullptr, {{WAITCNT_ADDRESS, FLASH_CART_MENU_WAITCNT}});
     std::vector<Row> rows;
     b.start_up("", false);
     if (in_force)
-        b.session().store({WAITCNT_ADDRESS, LOADER_WAITCNT});
+        b.session().store({WAITCNT_ADDRESS, FLASH_CART_MENU_WAITCNT});
     b.release();
     rows.push_back(b.frame("refresh", KEY_START));
     b.release();
@@ -600,10 +594,10 @@ int main(int argc, char **argv)
         print_phases("  the tour's frames", rows);
         char heading[96];
         std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X at entry",
-                      LOADER_WAITCNT);
+                      FLASH_CART_MENU_WAITCNT);
         print_phases(heading, fast_loader);
         std::snprintf(heading, sizeof heading, "  the 12-hour clock's frames, WAITCNT 0x%04X in force",
-                      LOADER_WAITCNT);
+                      FLASH_CART_MENU_WAITCNT);
         print_phases(heading, fast_in_force);
 
         if (want_profile) {

@@ -10,8 +10,8 @@
 // parameters. What runs no emulator has its own unit beside this one (the
 // font decoder, the PNG writer, the key scripts and the image check) or is
 // the chip model's (the cartridge's ROM, title, date-times and options, in
-// tools/chip_model); tools/bus reads the session's access record back. The console's timing is platform/bus_facts.h's
-// (CYCLES_PER_FRAME and friends).
+// tools/chip_model); tools/bus reads the session's access record back. The
+// console's timing is platform/bus_facts.h's (CYCLES_PER_FRAME and friends).
 //
 // Every cycle count here is a console's: each CPU access to the GPIO port
 // costs what the cartridge bus takes at the WAITCNT in force (mGBA 0.10.1

@@ -180,26 +180,20 @@ int main(int argc, char **argv)
     int status = -1;
     std::vector<emu::BusWrite> before_start;
 
-    for (int i = 1; i < argc; ++i) {
-        // "--name value" or "--name=value", as the player takes them.
-        std::string a = argv[i], joined;
-        bool has_joined = false;
-        const size_t eq = a.find('=');
-        if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            joined = a.substr(eq + 1);
-            a = a.substr(0, eq);
-            has_joined = true;
-        }
+    // "--name value" or "--name=value", as the player takes them.
+    chip_model::OptionReader args(argc, argv);
+    while (args.next()) {
+        const std::string a = args.name();
         auto value = [&]() -> std::string {
-            if (has_joined)
-                return joined;
-            if (i + 1 >= argc)
-                fail(a + " needs a value");
-            return argv[++i];
+            std::string v, error;
+            if (!args.value(&v, &error))
+                fail(error);
+            return v;
         };
         auto no_value = [&]() {
-            if (has_joined)
-                fail(a + " takes no value");
+            std::string error;
+            if (!args.no_value(&error))
+                fail(error);
         };
         auto clock_option = [&]() {
             if (std::find(clock_options.begin(), clock_options.end(), a) == clock_options.end())

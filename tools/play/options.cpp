@@ -92,35 +92,12 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
     Options o;
     o.image_path = default_image_path();
     o.font_path = default_font_path();
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool has_value = false;
-        const size_t eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            has_value = true;
-        }
-        auto take_value = [&](std::string *out) {
-            if (has_value) {
-                *out = value;
-                return true;
-            }
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            *out = argv[++i];
-            return true;
-        };
-        auto no_value = [&]() {
-            if (has_value) {
-                *error = arg + " takes no value";
-                return false;
-            }
-            return true;
-        };
+    // "--name value" or "--name=value", as kestrin-emu takes them.
+    chip_model::OptionReader args(argc, argv);
+    while (args.next()) {
+        const std::string arg = args.name();
+        auto take_value = [&](std::string *out) { return args.value(out, error); };
+        auto no_value = [&]() { return args.no_value(error); };
         std::string v;
         if (chip_model::is_cart_option(arg)) {
             if (chip_model::cart_option_takes_value(arg) ? !take_value(&v) : !no_value())
@@ -173,21 +150,23 @@ bool parse_options(int argc, const char *const *argv, Options *options, std::str
 std::string trial_line(const Options &options)
 {
     // The chip and an empty slot are this run's alone: no file keeps them.
+    // At most one of the two is given, since --no-cart refuses --chip.
     std::string given, keepable, never;
-    int never_count = 0;
+    int keepable_count = 0;
     for (const std::string &name : options.cart_options) {
         given += (given.empty() ? "" : " ") + name;
-        const bool never_kept = name == "--chip" || name == "--no-cart";
-        std::string &list = never_kept ? never : keepable;
-        list += (list.empty() ? "" : " ") + name;
-        never_count += never_kept ? 1 : 0;
+        if (name == "--chip" || name == "--no-cart") {
+            never = name;
+        } else {
+            keepable += (keepable.empty() ? "" : " ") + name;
+            ++keepable_count;
+        }
     }
     const std::string line = "trial cartridge, not kept: " + given + "; ";
-    const int keepable_count = (int)options.cart_options.size() - never_count;
-    if (never_count == 0)
+    if (never.empty())
         return line + "--state FILE keeps " + (keepable_count > 1 ? "them" : "it");
-    if (keepable_count == 0)
-        return line + "nothing keeps " + (never_count > 1 ? "them: give them" : "it: give it") + " again each run";
+    if (keepable.empty())
+        return line + "nothing keeps it: give it again each run";
     return line + "--state FILE keeps " + keepable + ", nothing keeps " + never;
 }
 

@@ -37,6 +37,9 @@ enum { GPIO_CTRL_READABLE = 1 };
 /* The wait states of the cartridge bus (region 0, so the port's too), 0 at
  * power-on. */
 enum { WAITCNT_ADDRESS = 0x04000204 };
+/* What flash-cart menus often leave in it: faster ROM wait states, which
+ * start-up puts back to 0. */
+enum { FLASH_CART_MENU_WAITCNT = 0x4317 };
 
 /* ---- The cartridge ROM and its header ---- */
 

@@ -355,6 +355,7 @@ TEST(StateFiles, ACorruptOrTruncatedFileIsReportedKeptAsBadAndReplacedByAFreshCl
         EXPECT_NE(line.find(state), std::string::npos) << line;
         EXPECT_NE(line.find(state + ".bad"), std::string::npos) << line;
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
         EXPECT_EQ(play_test::read_file(state + ".bad"), c.text);
 
         const int64_t before = local_seconds_since_2000();
@@ -443,6 +444,7 @@ TEST(ClockNotKept, SaidAtOnceAndAtQuitWithAFailingStatus)
         const std::string line = p.status_line();
         EXPECT_NE(line.find(c.why), std::string::npos) << line;
         EXPECT_NE(line.find("not kept"), std::string::npos) << line;
+        EXPECT_NE(p.output().find("kestrin-play: " + line + "\r\n"), std::string::npos);
 
         // The user sets the clock all the same, and quits.
         p.send(TAB);

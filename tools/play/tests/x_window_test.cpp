@@ -120,7 +120,7 @@ std::string top_rows_wrong(Display *x, Window window)
     const int scale = at.width / (TEXT_COLUMNS * CELL);
     if (scale != play::WINDOW_SCALE)
         return "scale " + std::to_string(scale);
-    if (at.height <= 160 * scale)
+    if (at.height <= play::LCD_HEIGHT * scale)
         return "not grown for the message under the picture";
     XImage *image = XGetImage(x, window, 0, 0, at.width, at.height, AllPlanes, ZPixmap);
     if (!image)
