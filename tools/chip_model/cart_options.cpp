@@ -45,18 +45,26 @@ bool cart_option_takes_value(const std::string &name)
     return name == "--title" || name == "--datetime" || name == "--chip";
 }
 
+// A value's refusal names the option it came with: the reasons are the
+// title's and the calendar's, which the state file's reader gives too.
+static bool refused_as(const std::string &name, std::string *error)
+{
+    *error = name + ": " + *error;
+    return false;
+}
+
 bool take_cart_option(const std::string &name, const std::string &value, CartOptions *options,
                       std::string *error)
 {
     if (name == "--title") {
         CartTitle title;
         if (!parse_title(value, &title, error))
-            return false;
+            return refused_as(name, error);
         options->title = title;
     } else if (name == "--datetime") {
         ClockCount count;
         if (!parse_datetime(value, &count, error))
-            return false;
+            return refused_as(name, error);
         options->datetime = count;
     } else if (name == "--chip") {
         const auto *found = std::find_if(std::begin(CHIP_KINDS), std::end(CHIP_KINDS),

@@ -357,11 +357,11 @@ TEST(Numbers, EveryNumberPastItsRangeIsTheOptionsOneLineError)
         {emu + " --waitcnt " + huge, "kestrin-emu: --waitcnt takes a hex halfword, 0 to ffff, not \"" + huge + "\""},
         {emu + " --datetime-bcd 24,02,28,03,23,59,100", "kestrin-emu: --datetime-bcd takes 7 hex bytes separated by commas"},
         {emu + " --datetime '" + huge + "-01-01 00:00:00'",
-         "kestrin-emu: the date-time \"" + huge + "-01-01 00:00:00\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]"},
+         "kestrin-emu: --datetime: the date-time \"" + huge + "-01-01 00:00:00\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]"},
         {play + " --datetime '2024-01-01 00:00:00 " + huge + "'",
-         "kestrin-play: the date-time \"2024-01-01 00:00:00 " + huge + "\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]"},
+         "kestrin-play: --datetime: the date-time \"2024-01-01 00:00:00 " + huge + "\" is not YYYY-MM-DD HH:MM:SS [weekday 0-6]"},
         {play + " --datetime '2024-01-01 00:00:00 7'",
-         "kestrin-play: the weekday must be 0..6"},
+         "kestrin-play: --datetime: the weekday must be 0..6"},
         {q(KESTRIN_PLAY_BENCH_BINARY) + " 0", "kestrin-play-bench: FRAMES is a number of frames from 1 to 2147483647, not \"0\""},
         {q(KESTRIN_PLAY_BENCH_BINARY) + " " + huge,
          "kestrin-play-bench: FRAMES is a number of frames from 1 to 2147483647, not \"" + huge + "\""},
@@ -431,9 +431,9 @@ TEST(DateTimeOption, BothToolsRefuseABadDateTimeWithTheCalendarsReason)
             continue;
         }
         EXPECT_EQ(p.status, 2);
-        EXPECT_EQ(p.err, "kestrin-play: " + c.reason + "\n");
+        EXPECT_EQ(p.err, "kestrin-play: --datetime: " + c.reason + "\n");
         EXPECT_EQ(e.status, 2);
-        EXPECT_EQ(e.err, "kestrin-emu: " + c.reason + "\n");
+        EXPECT_EQ(e.err, "kestrin-emu: --datetime: " + c.reason + "\n");
     }
     EXPECT_FALSE(play_test::file_exists(dir.path() + "/cart.state"));
 }
@@ -469,9 +469,9 @@ TEST(CartOptions, BothToolsTakeAndRefuseTheSameInTheSameWords)
         {" --chip other", "--chip takes project, mgba, none or translated, not \"other\""},
         {" --chip", "--chip needs a value"},
         {" --no-cart=yes", "--no-cart takes no value"},
-        {" --title POKEMON_EMERALD", "the title is longer than 12 bytes"},
-        {" --title 'AB\\q'", "unknown escape \\q in the title"},
-        {" --datetime=2024-02-30T10:00:00", "the date-time \"2024-02-30T10:00:00\" does not exist"},
+        {" --title POKEMON_EMERALD", "--title: the title is longer than 12 bytes"},
+        {" --title 'AB\\q'", "--title: unknown escape \\q in the title"},
+        {" --datetime=2024-02-30T10:00:00", "--datetime: the date-time \"2024-02-30T10:00:00\" does not exist"},
         {" --no-cart", ""},
         {" --chip none --title POKEMON", ""},
         {" --chip translated --dead-battery --12-hour" + when, ""},
@@ -516,10 +516,10 @@ TEST(TitleOption, BothToolsGiveTheTitlesLength)
 
     const std::string twelve = "POKEMON EMER", thirteen = twelve + "A";
     EXPECT_EQ(run(play + " --title '" + thirteen + "'", dir).err,
-              "kestrin-play: the title is longer than 12 bytes\n");
+              "kestrin-play: --title: the title is longer than 12 bytes\n");
     const Outcome o = run(emu + " --title '" + thirteen + "'", dir);
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err.find("kestrin-emu: the title is longer than 12 bytes\n"), 0u) << o.err;
+    EXPECT_EQ(o.err.find("kestrin-emu: --title: the title is longer than 12 bytes\n"), 0u) << o.err;
     EXPECT_EQ(run(emu + " --title '" + twelve + "'", dir).status, 0);
     EXPECT_FALSE(play_test::file_exists(dir.path() + "/cart.state"));
 }
