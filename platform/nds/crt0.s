@@ -6,16 +6,7 @@
 @ program relies on is set here or in hw_setup.cpp. The steps follow GBATEK's
 @ "BIOS RAM Usage", "ARM CP15" and "DS Interrupts" sections.
 
-    .equ REG_BASE, 0x04000000
-    .equ REG_IME_OFFSET, 0x208
-    .equ REG_IE_OFFSET, 0x210
-    .equ REG_IF_OFFSET, 0x214
-
-    .equ PSR_MODE_IRQ, 0x12
-    .equ PSR_MODE_SVC, 0x13
-    .equ PSR_MODE_SYS, 0x1F
-    .equ PSR_IRQ_OFF, 0x80
-    .equ PSR_FIQ_OFF, 0x40
+    .include "start_up.inc"
 
     @ CP15 control: protection unit, caches and write buffer off; the BIOS's
     @ exception vectors at 0xFFFF0000 (bit 13); the data TCM (bit 16) and the
@@ -39,15 +30,7 @@
     .global _start
     .type   _start, %function
 _start:
-    @ Every interrupt masked, at the CPU and at the controller, and nothing
-    @ left pending from the loader.
-    msr     cpsr_c, #PSR_MODE_SVC | PSR_IRQ_OFF | PSR_FIQ_OFF
-    mov     r0, #REG_BASE
-    mov     r1, #0
-    str     r1, [r0, #REG_IME_OFFSET]
-    str     r1, [r0, #REG_IE_OFFSET]
-    mvn     r1, #0
-    str     r1, [r0, #REG_IF_OFFSET]
+    mask_interrupts
 
     @ The protection unit and the caches off, whatever the loader left: then
     @ main RAM is one memory that both CPUs see alike. The caches are
@@ -64,11 +47,7 @@ _start:
     mcr     p15, 0, r0, c7, c6, 0       @ invalidate the data cache
     mcr     p15, 0, r0, c7, c10, 4      @ drain the write buffer
 
-    ldr     sp, =STACK_SVC_TOP
-    msr     cpsr_c, #PSR_MODE_IRQ | PSR_IRQ_OFF | PSR_FIQ_OFF
-    ldr     sp, =STACK_IRQ_TOP
-    msr     cpsr_c, #PSR_MODE_SYS | PSR_IRQ_OFF | PSR_FIQ_OFF
-    ldr     sp, =STACK_SYS_TOP
+    set_stacks STACK_SVC_TOP, STACK_IRQ_TOP, STACK_SYS_TOP
 
     @ The hot code to the instruction TCM. Both ends are word-aligned.
     ldr     r0, =__itcm_lma
@@ -82,16 +61,7 @@ copy_itcm_test:
     cmp     r1, r2
     blo     copy_itcm
 
-    @ .bss with word stores: a loader may leave its own data there.
-    ldr     r1, =__bss_start
-    ldr     r2, =__bss_end
-    mov     r3, #0
-    b       clear_bss_test
-clear_bss:
-    str     r3, [r1], #4
-clear_bss_test:
-    cmp     r1, r2
-    blo     clear_bss
+    clear_bss
 
     @ The hardware as the program expects it, before any static
     @ initialiser or main runs.
